@@ -1,0 +1,28 @@
+# kv_component(NAME [DEPS other components...] [LIBS link libraries...])
+#
+# A component is one folder of a platform library: its *.cpp files (without
+# the *_test.cpp ones) form a static library kv_NAME, which the platform's
+# shared library takes whole; its *_test.cpp files,
+# when there are any, form the test program NAME_tests, linked with the
+# component and its dependencies and registered with CTest.
+function(kv_component name)
+  cmake_parse_arguments(C "" "" "DEPS;LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*/*_test.cpp)
+  if(tests)
+    list(REMOVE_ITEM srcs ${tests})
+  endif()
+  add_library(kv_${name} STATIC ${srcs})
+  target_include_directories(kv_${name} PUBLIC ${CMAKE_SOURCE_DIR}/platform/include ${CMAKE_SOURCE_DIR}/platform/bvxapi)
+  foreach(d ${C_DEPS})
+    target_link_libraries(kv_${name} PUBLIC kv_${d})
+  endforeach()
+  if(C_LIBS)
+    target_link_libraries(kv_${name} PUBLIC ${C_LIBS})
+  endif()
+  if(tests)
+    add_executable(${name}_tests ${tests})
+    target_link_libraries(${name}_tests PRIVATE kv_${name} GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "KESTAV_RESOURCES=${CMAKE_SOURCE_DIR}/resources")
+  endif()
+endfunction()
