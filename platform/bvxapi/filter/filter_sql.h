@@ -41,6 +41,8 @@ public:
 // values in placeholder order.  Answers "" when the database can evaluate
 // nothing of it.  When whole is given it is set to true when the SQL expresses
 // the entire filter (no residual part).
+// The values are appended to params and numbered from params.size(), so that a
+// caller may bind parameters of its own before them.
 std::string filterToSql(const KvFilter* filter, const SqlDialect& dialect,
                         std::vector<SqlParam>& params, bool* whole = nullptr);
 

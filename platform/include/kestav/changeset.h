@@ -40,7 +40,7 @@ KvStatus csFixSegments(KvChangeSet* set, int16_t count);
 KvStatus csSetOption(KvChangeSet* set, int32_t option, int32_t value);
 
 /* Browse the merged view of set and table in the set's order, as dbBrowseStart
-   (prefixSegments, flags with KV_BROWSE_BACKWARD / KV_BROWSE_AFTER). */
+   (prefixSegments, flags with KV_BROWSE_BACKWARD / KV_BROWSE_AFTER / KV_BROWSE_FIRST). */
 KvStatus csBrowseStart(KvChangeSet* set, void* record, int16_t prefixSegments, int32_t flags);
 KvStatus csNext(KvChangeSet* set, void* record);
 

@@ -35,7 +35,10 @@ typedef struct KvFilter KvFilter;
 enum {
     KV_BROWSE_BACKWARD = 1, /* descending key order */
     KV_BROWSE_LOCK = 2,     /* lock each record reached */
-    KV_BROWSE_AFTER = 4     /* start after the record's key, not at it */
+    KV_BROWSE_AFTER = 4,    /* start after the record's key, not at it */
+    KV_BROWSE_FIRST = 8     /* start at the first record of the range (the last one
+                               when backward): the record's key beyond the prefix is
+                               not looked at */
 };
 
 /* ---- tables ---------------------------------------------------------------------- */

@@ -23,7 +23,9 @@ KvStatus meterText(KvMeter* meter, const char* text);
 KvStatus meterClose(KvMeter* meter);
 
 /* A sink receives every meter event. kind: 0 open (text = title), 1 percent,
-   2 text, 3 close. */
+   2 text, 3 close.  Every event carries the meter's current percentage
+   (0..100, clamped) and, after open, its current text (never null). */
+enum KvMeterEvent { KV_METER_OPEN = 0, KV_METER_PERCENT = 1, KV_METER_TEXT = 2, KV_METER_CLOSE = 3 };
 typedef void (*KvMeterSink)(void* user, int kind, int16_t percent, const char* text);
 /* Install a sink for meters opened afterwards (null restores the default). */
 void meterSetSink(KvMeterSink sink, void* user);

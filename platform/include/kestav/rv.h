@@ -36,6 +36,9 @@ typedef struct KvBoundView KvBoundView;
    catalog has no such view or its library cannot be loaded. */
 KvBoundView* viewBind(const char* viewId, const char* app);
 void viewRelease(KvBoundView* view);
+/* Why the calling thread's last viewBind answered null (empty after a
+   successful bind): a sentence the user can act on. */
+const char* kvViewBindError(void);
 KvRotoEntry viewRoto(const KvBoundView* view);
 KvIdentifyEntry viewIdentify(const KvBoundView* view);
 

@@ -121,6 +121,12 @@ KvStatus appDataClose(KvAppData* data);
 int viewReadField(KvSession* session, KvLink link, const char* viewId, int32_t field, void* buf,
                   int32_t size);
 
+/* ---- view registration ---------------------------------------------------------------------- */
+
+/* Register an open view under its view ID; answers the token that identifies
+   the instance in observer events (unique within the process). */
+int32_t viewRegister(const char* viewId);
+
 /* ---- memory and text ------------------------------------------------------------------------ */
 
 void* memAlloc(size_t size); /* zero-filled; null when memory runs out */

@@ -1,0 +1,83 @@
+// Evaluation of a compiled filter on the current record of its view.
+//
+// Each term reads its field through fieldGet into a stack buffer and compares
+// it with the term's pre-converted value in the field type's own order
+// (kvFieldCompare), so evaluation never allocates.  AND and OR stop at the
+// first child that decides them.
+#include "filter_match.h"
+
+#include "kestav/decimal.h"
+
+namespace kv::filter {
+namespace {
+
+constexpr KvStatus verdict(bool holds) { return holds ? KV_OK : KV_FILTER_NO_MATCH; }
+
+}  // namespace
+
+// Kept out of line so that the field buffer sits in one frame only, never in
+// each level of the recursive evaluate().
+[[gnu::noinline]] KvStatus evaluateTerm(const KvFilterFields& fields, const Term& term) {
+    switch (term.op) {
+    case Op::Always: return KV_OK;
+    case Op::Never: return KV_FILTER_NO_MATCH;
+    default: break;
+    }
+    unsigned char buffer[kMaxFieldSize];
+    if (KvStatus st = fields.fieldGet(fields.user, term.field, buffer, term.size); kvStatusStops(st))
+        return st;
+    if (term.op == Op::Like || term.op == Op::NotLike) {
+        std::string_view value(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(term.size));
+        return verdict(patternMatches(term.value, value) == (term.op == Op::Like));
+    }
+    const int c = kvFieldCompare(term.type, term.size, term.decimals, buffer, term.value.data());
+    switch (term.op) {
+    case Op::Eq: return verdict(c == 0);
+    case Op::Ne: return verdict(c != 0);
+    case Op::Lt: return verdict(c < 0);
+    case Op::Le: return verdict(c <= 0);
+    case Op::Gt: return verdict(c > 0);
+    default: return verdict(c >= 0);  // Op::Ge
+    }
+}
+
+KvStatus evaluate(const KvFilterFields& fields, const Node& node) {
+    switch (node.kind) {
+    case Node::Kind::Term: return evaluateTerm(fields, node.term);
+    case Node::Kind::And:
+        for (const Node& child : node.children)
+            if (KvStatus st = evaluate(fields, child); st != KV_OK) return st;
+        return KV_OK;
+    case Node::Kind::Or:
+        for (const Node& child : node.children)
+            if (KvStatus st = evaluate(fields, child); st != KV_FILTER_NO_MATCH) return st;
+        return KV_FILTER_NO_MATCH;
+    }
+    return KV_FILTER_NO_MATCH;
+}
+
+bool patternMatches(std::string_view pattern, std::string_view value) {
+    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+    // Greedy match that backtracks only to the last '*': linear in practice,
+    // and needs no memory beyond these indexes.
+    std::size_t p = 0, v = 0;
+    std::size_t starP = std::string_view::npos, starV = 0;
+    while (v < value.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starV = v;
+        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == value[v])) {
+            ++p;
+            ++v;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            v = ++starV;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+}  // namespace kv::filter

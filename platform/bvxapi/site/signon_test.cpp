@@ -1,0 +1,125 @@
+// Signing on: who is refused and why, what a session carries, its links.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "kestav/db.h"
+#include "kestav/session.h"
+#include "site/test_site.h"
+
+namespace kv::site {
+namespace {
+
+class SignOn : public TempSite {
+protected:
+    void SetUp() override {
+        TempSite::SetUp();
+        addCompany("OPENCO", false);
+        addUser("CLERK", std::string("Secret1"));
+        addUser("NOPW");
+        addUser("LONER", std::string("Secret2"));
+        ASSERT_TRUE(site->addGroup("SAMLTD", "BUYERS", "LX", {"LXFBC"}).ok());
+        ASSERT_TRUE(site->assignUser("SAMLTD", "CLERK", "BUYERS").ok());
+        ASSERT_TRUE(site->assignUser("SAMLTD", "NOPW", "BUYERS").ok());
+    }
+};
+
+struct SignOnCase {
+    const char* company;
+    const char* user;
+    const char* password;
+    KvStatus status;
+    const char* says;  // part of kvLastSignOnError, "" when accepted
+};
+
+TEST_F(SignOn, RefusalsAndAcceptances) {
+    const SignOnCase cases[] = {
+        {"SAMLTD", "CLERK", "Secret1", KV_OK, ""},
+        {"samltd", "clerk", "Secret1", KV_OK, ""},
+        {"SAMLTD", "NOPW", nullptr, KV_OK, ""},
+        {"SAMLTD", "NOPW", "", KV_OK, ""},
+        {"SAMLTD", "ADMIN", nullptr, KV_OK, ""},          // exempt: in no group
+        {"OPENCO", "LONER", "Secret2", KV_OK, ""},        // security off
+        {"SAMLTD", "NOBODY", "x", KV_NO_RIGHT, "is not known at this site"},
+        {"SAMLTD", "WAYTOOLONGNAME", "x", KV_NO_RIGHT, "is not known at this site"},
+        {"SAMLTD", "CLERK", "secret1", KV_NO_RIGHT, "password for CLERK is wrong"},
+        {"SAMLTD", "CLERK", nullptr, KV_NO_RIGHT, "password for CLERK is wrong"},
+        {"SAMLTD", "NOPW", "guess", KV_NO_RIGHT, "password for NOPW is wrong"},
+        {"SAMLTD", "LONER", "Secret2", KV_NO_RIGHT, "belongs to no security group of company SAMLTD"},
+        {"NOCO", "CLERK", "Secret1", KV_NOT_FOUND, "has no company NOCO"},
+    };
+    for (const auto& c : cases) {
+        KvSession* s = reinterpret_cast<KvSession*>(1);
+        KvStatus st = kvSignOn(dir.c_str(), c.company, c.user, c.password, &s);
+        EXPECT_EQ(st, c.status) << c.company << " " << c.user;
+        EXPECT_NE(std::string(kvLastSignOnError()).find(c.says), std::string::npos)
+            << c.user << ": " << kvLastSignOnError();
+        EXPECT_EQ(st == KV_OK, s != nullptr);
+        kvSignOff(s);
+    }
+}
+
+TEST_F(SignOn, MissingSiteAndMissingCompanyDatabaseAreExplained) {
+    KvSession* s = nullptr;
+    EXPECT_EQ(kvSignOn((dir + "/nope").c_str(), "SAMLTD", "ADMIN", nullptr, &s), KV_NOT_FOUND);
+    EXPECT_NE(std::string(kvLastSignOnError()).find("There is no site"), std::string::npos);
+
+    std::filesystem::remove(dir + "/companies/SAMLTD.db");
+    EXPECT_EQ(kvSignOn(dir.c_str(), "SAMLTD", "ADMIN", nullptr, &s), KV_NOT_FOUND);
+    EXPECT_NE(std::string(kvLastSignOnError()).find("is missing"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/companies/SAMLTD.db"));  // not made silently
+    EXPECT_EQ(s, nullptr);
+}
+
+TEST_F(SignOn, SessionCarriesUserCompanyDateAndLanguage) {
+    ScopedEnv date("KESTAV_SESSION_DATE", "20240229");
+    ScopedEnv language("KESTAV_LANGUAGE", "fra");
+    KvSession* s = nullptr;
+    ASSERT_EQ(kvSignOn(dir.c_str(), "samltd", "clerk", "Secret1", &s), KV_OK);
+    EXPECT_EQ(s->size, sizeof(KvSession));
+    EXPECT_STREQ(s->user, "CLERK");
+    EXPECT_STREQ(s->company, "SAMLTD");
+    EXPECT_STREQ(s->language, "FRA");
+    EXPECT_EQ(s->sessionDate, 20240229);
+    EXPECT_EQ(kvLinkSession(s->companyLink), s);
+
+    KvLinkInfo info{};
+    ASSERT_EQ(dbLinkInfo(s->companyLink, &info), KV_OK);
+    EXPECT_STREQ(info.homeCurrency, "USD");
+    EXPECT_STREQ(info.company, "SAMLTD");
+    kvSignOff(s);
+}
+
+TEST_F(SignOn, BadEnvironmentOverridesAreRefused) {
+    for (const char* bad : {"2024022", "20241301", "2024-02-29", "abcdefgh"}) {
+        ScopedEnv date("KESTAV_SESSION_DATE", bad);
+        KvSession* s = nullptr;
+        EXPECT_EQ(kvSignOn(dir.c_str(), "SAMLTD", "ADMIN", nullptr, &s), KV_INVALID_ARGUMENT) << bad;
+        EXPECT_NE(std::string(kvLastSignOnError()).find("yyyymmdd"), std::string::npos);
+    }
+    ScopedEnv language("KESTAV_LANGUAGE", "EN");
+    KvSession* s = nullptr;
+    EXPECT_EQ(kvSignOn(dir.c_str(), "SAMLTD", "ADMIN", nullptr, &s), KV_INVALID_ARGUMENT);
+    EXPECT_NE(std::string(kvLastSignOnError()).find("KESTAV_LANGUAGE"), std::string::npos);
+}
+
+TEST_F(SignOn, ExtraLinksBelongToTheSessionUntilClosed) {
+    KvSession* s = nullptr;
+    ASSERT_EQ(kvSignOn(dir.c_str(), "SAMLTD", "CLERK", "Secret1", &s), KV_OK);
+    KvLink second = 0;
+    ASSERT_EQ(kvLinkOpen(s, &second), KV_OK);
+    EXPECT_NE(second, s->companyLink);
+    EXPECT_EQ(kvLinkSession(second), s);
+    EXPECT_EQ(kvLinkClose(second), KV_OK);
+    EXPECT_EQ(kvLinkSession(second), nullptr);
+
+    KvLink third = 0;
+    ASSERT_EQ(kvLinkOpen(s, &third), KV_OK);
+    KvLink company = s->companyLink;
+    kvSignOff(s);  // closes every link of the session
+    EXPECT_EQ(kvLinkSession(third), nullptr);
+    EXPECT_EQ(kvLinkSession(company), nullptr);
+}
+
+}  // namespace
+}  // namespace kv::site

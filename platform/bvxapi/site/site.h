@@ -1,0 +1,114 @@
+// A site: a folder holding the system database `site.db` (users and their
+// password hashes, security groups and their resources, assignments of users
+// to groups per company, companies and where their data lives, profiles,
+// customizations and per-user settings) and, for SQLite companies, one
+// database file per company under companies/.
+//
+// Every operation answers an Outcome: a status (KV_OK, KV_NOT_FOUND for an
+// unknown user, company or group, KV_DUPLICATE_KEY for one that exists,
+// KV_INVALID_ARGUMENT for a malformed name, KV_DB_ERROR when the system
+// database failed) and, when it is not KV_OK, a message that tells the user
+// what to do.  A failed change leaves the system database as it was.
+#ifndef KV_SITE_SITE_H
+#define KV_SITE_SITE_H
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kestav/status.h"
+#include "site/password.h"
+#include "site/sqlite_stmt.h"
+
+namespace kv::site {
+
+struct Outcome {
+    KvStatus status = KV_OK;
+    std::string message;
+    bool ok() const { return status == KV_OK; }
+};
+
+inline constexpr const char* kSiteDatabase = "site.db";
+inline constexpr const char* kBackendSqlite = "sqlite";
+
+struct UserRecord {
+    std::string name;
+    std::optional<PasswordHash> password;  // none: the user signs on without one
+};
+
+struct CompanyRecord {
+    std::string id;
+    std::string name;
+    std::string homeCurrency;
+    bool security = true;
+    std::string backend = kBackendSqlite;
+    // SQLite: the database file relative to the site folder
+    // ("companies/SAMLTD.db").  PostgreSQL (later): a libpq connection string
+    // without password.
+    std::string location;
+};
+
+struct GroupRecord {
+    std::string company;
+    std::string group;
+    std::vector<std::string> resources;  // "LX" followed by the padded name: "LXLXFBC     "
+};
+
+struct AssignmentRecord {
+    std::string company;
+    std::string user;
+    std::string group;
+};
+
+class Site {
+public:
+    // Creates dir (and its parents) with a new system database and the ADMIN
+    // user (no password).  Refuses a folder that already holds a site.
+    static Outcome create(const std::string& dir, std::unique_ptr<Site>& out);
+    static Outcome open(const std::string& dir, std::unique_ptr<Site>& out);
+
+    const std::string& dir() const { return dir_; }
+
+    // ---- users (site_users.cpp)
+    Outcome addUser(const std::string& name, const std::optional<std::string>& password,
+                    int iterations = kDefaultPasswordIterations);
+    Outcome findUser(const std::string& name, UserRecord& out);
+    Outcome listUsers(std::vector<UserRecord>& out);
+
+    // ---- companies (site_companies.cpp)
+    // Records a company; location defaults to companies/<ID>.db.
+    Outcome addCompany(CompanyRecord company);
+    Outcome findCompany(const std::string& id, CompanyRecord& out);
+    Outcome listCompanies(std::vector<CompanyRecord>& out);
+    Outcome setSecurity(const std::string& company, bool on);
+    // The SQLite database file of a company, checked to lie inside the site.
+    Outcome companyDatabasePath(const CompanyRecord& company, std::string& path) const;
+
+    // ---- groups and assignments (site_groups.cpp)
+    // Creates the group of the company, or adds the resources to it.
+    Outcome addGroup(const std::string& company, const std::string& group, const std::string& app,
+                     const std::vector<std::string>& resources);
+    Outcome assignUser(const std::string& company, const std::string& user,
+                       const std::string& group);
+    Outcome listGroups(std::vector<GroupRecord>& out);
+    Outcome listAssignments(std::vector<AssignmentRecord>& out);
+    // Number of groups of the company the user belongs to.
+    Outcome userGroupCount(const std::string& company, const std::string& user, int& count);
+    // The padded resource names of app that the user's groups in the company hold.
+    Outcome userResources(const std::string& company, const std::string& user,
+                          const std::string& app, std::vector<std::string>& out);
+
+private:
+    explicit Site(std::string dir) : dir_(std::move(dir)) {}
+    Outcome initialize(const std::string& databasePath);
+    Outcome dbFailure(const std::string& doing) const;
+    Outcome requireCompany(const std::string& id);
+
+    std::string dir_;
+    SqliteDb db_;
+};
+
+}  // namespace kv::site
+
+#endif

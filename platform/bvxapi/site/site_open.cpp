@@ -1,0 +1,104 @@
+// Creating and opening a site's system database.
+#include <filesystem>
+#include <system_error>
+
+#include "site/names.h"
+#include "site/site.h"
+#include "site/site_schema.h"
+
+namespace kv::site {
+namespace fs = std::filesystem;
+
+namespace {
+
+int configure(SqliteDb& db) {
+    // WAL lets sessions read while lxadmin writes; FULL makes each commit durable.
+    int rc = db.exec("PRAGMA journal_mode=WAL");
+    if (rc == SQLITE_OK) rc = db.exec("PRAGMA synchronous=FULL");
+    if (rc == SQLITE_OK) rc = db.exec("PRAGMA foreign_keys=ON");
+    return rc;
+}
+
+}  // namespace
+
+Outcome Site::dbFailure(const std::string& doing) const {
+    return {KV_DB_ERROR, "The site database " + (fs::path(dir_) / kSiteDatabase).string() +
+                             " failed while " + doing + ": " + db_.errorText() +
+                             ". Check that the file is writable and not damaged."};
+}
+
+Outcome Site::initialize(const std::string& path) {
+    if (db_.open(path, true) != SQLITE_OK || configure(db_) != SQLITE_OK)
+        return dbFailure("being created");
+    SqliteTransaction tx(db_);
+    if (!tx.begun() || db_.exec(kSiteSchema) != SQLITE_OK) return dbFailure("creating its tables");
+    SqliteStmt info(db_,
+                    "INSERT INTO site_info(key, value) VALUES ('schema_version', ?1),"
+                    " ('created', datetime('now'))");
+    if (info.bind(1, std::to_string(kSiteSchemaVersion)).step() != SQLITE_DONE)
+        return dbFailure("recording its version");
+    SqliteStmt admin(db_, "INSERT INTO users(name) VALUES (?1)");
+    if (admin.bind(1, std::string(kAdminUser)).step() != SQLITE_DONE)
+        return dbFailure("adding the ADMIN user");
+    if (tx.commit() != SQLITE_OK) return dbFailure("saving the new site");
+    return {};
+}
+
+Outcome Site::create(const std::string& dir, std::unique_ptr<Site>& out) {
+    if (dir.empty()) return {KV_INVALID_ARGUMENT, "Name the folder of the new site."};
+    fs::path path = fs::path(dir) / kSiteDatabase;
+    std::error_code ec;
+    if (fs::exists(path, ec))
+        return {KV_DUPLICATE_KEY, "The folder " + dir +
+                                      " already holds a site. Choose an empty or new folder."};
+    fs::create_directories(fs::path(dir) / "companies", ec);
+    if (ec)
+        return {KV_INVALID_ARGUMENT,
+                "Cannot create the folder " + dir + ": " + ec.message() + "."};
+
+    std::unique_ptr<Site> site(new Site(dir));
+    Outcome made = site->initialize(path.string());
+    if (!made.ok()) {
+        // A half-made site would block the next attempt: take it away again.
+        site->db_.close();
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path.string() + suffix, ec);
+        return made;
+    }
+    out = std::move(site);
+    return {};
+}
+
+Outcome Site::open(const std::string& dir, std::unique_ptr<Site>& out) {
+    if (dir.empty())
+        return {KV_INVALID_ARGUMENT, "Name the site folder (or set KESTAV_SITE)."};
+    fs::path path = fs::path(dir) / kSiteDatabase;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        return {KV_NOT_FOUND, "There is no site in " + dir +
+                                  ". Create one with \"lxadmin site create " + dir +
+                                  "\" or name the right folder."};
+    std::unique_ptr<Site> site(new Site(dir));
+    if (site->db_.open(path.string(), false) != SQLITE_OK || configure(site->db_) != SQLITE_OK)
+        return site->dbFailure("being opened");
+    SqliteStmt version(site->db_, "SELECT value FROM site_info WHERE key = 'schema_version'");
+    if (version.step() != SQLITE_ROW) return site->dbFailure("reading its version");
+    if (version.text(0) != std::to_string(kSiteSchemaVersion))
+        return {KV_DEFINITION_MISMATCH,
+                "The site in " + dir + " has schema version " + version.text(0) +
+                    ", this program knows version " + std::to_string(kSiteSchemaVersion) +
+                    ". Use the program version that created the site."};
+    out = std::move(site);
+    return {};
+}
+
+Outcome Site::requireCompany(const std::string& id) {
+    SqliteStmt q(db_, "SELECT 1 FROM companies WHERE id = ?1");
+    int rc = q.bind(1, id).step();
+    if (rc == SQLITE_ROW) return {};
+    if (rc == SQLITE_DONE)
+        return {KV_NOT_FOUND, "The site has no company " + id +
+                                  ". Create it first with \"lxadmin company create\"."};
+    return dbFailure("looking up company " + id);
+}
+
+}  // namespace kv::site

@@ -1,0 +1,155 @@
+// The system database of a site: names, users, companies, groups and
+// assignments, and the refusals that keep it consistent.
+#include "site/site.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+
+#include "site/names.h"
+#include "site/test_site.h"
+
+namespace kv::site {
+namespace {
+
+struct NameCase {
+    const char* kind;
+    const char* input;
+    const char* stored;  // null: refused
+};
+
+TEST(SiteNames, StoredFormsAndRefusals) {
+    using Normalizer = std::function<std::optional<std::string>(const std::string&, std::string&)>;
+    const std::map<std::string, Normalizer> normalizers = {
+        {"user", normalizeUser},         {"company", normalizeCompany},
+        {"group", normalizeGroup},       {"resource", normalizeResource},
+        {"app", normalizeApplication},   {"currency", normalizeCurrency}};
+    const NameCase cases[] = {
+        {"user", "admin", "ADMIN"},          {"user", "CLERK_01", "CLERK_01"},
+        {"user", "TOOLONGXX", nullptr},      {"user", "", nullptr},
+        {"user", "a b", nullptr},            {"user", "x'--", nullptr},
+        {"company", "samltd", "SAMLTD"},     {"company", "SAMLTD1", nullptr},
+        {"company", "SAM_LT", nullptr},      {"group", "buyers-1", "BUYERS-1"},
+        {"resource", "lxfbc", "LXFBC     "}, {"resource", "LXMAINTAIN", "LXMAINTAIN"},
+        {"resource", "**ADMIN**", "**ADMIN** "}, {"resource", "LXFBC     ", "LXFBC     "},
+        {"resource", "LX FBC", nullptr},     {"resource", "LXMAINTAINX", nullptr},
+        {"app", "lx", "LX"},                 {"app", "L1", nullptr},
+        {"currency", "usd", "USD"},          {"currency", "US", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        auto got = normalizers.at(c.kind)(c.input, why);
+        if (c.stored) {
+            ASSERT_TRUE(got) << c.kind << " " << c.input << ": " << why;
+            EXPECT_EQ(*got, c.stored) << c.kind << " " << c.input;
+        } else {
+            EXPECT_FALSE(got) << c.kind << " " << c.input;
+            EXPECT_NE(why.find(c.input), std::string::npos) << why;
+        }
+    }
+    EXPECT_EQ(padResource("LXFBC"), "LXFBC     ");
+    EXPECT_EQ(padResource("LXMAINTAINANDMORE"), "LXMAINTAIN");
+}
+
+using SiteDb = TempSite;
+
+TEST_F(SiteDb, CreateMakesAdminAndRefusesASecondSiteInTheFolder) {
+    UserRecord admin;
+    ASSERT_TRUE(site->findUser("admin", admin).ok());
+    EXPECT_EQ(admin.name, "ADMIN");
+    EXPECT_FALSE(admin.password);
+
+    std::unique_ptr<Site> again;
+    Outcome o = Site::create(dir, again);
+    EXPECT_EQ(o.status, KV_DUPLICATE_KEY);
+    EXPECT_NE(o.message.find("already holds a site"), std::string::npos);
+    EXPECT_FALSE(again);
+
+    o = Site::open(dir + "/nowhere", again);
+    EXPECT_EQ(o.status, KV_NOT_FOUND);
+    EXPECT_NE(o.message.find("lxadmin site create"), std::string::npos);
+    ASSERT_TRUE(Site::open(dir, again).ok());
+}
+
+TEST_F(SiteDb, UsersAreUniqueAndKeepOnlyAHash) {
+    addUser("clerk", std::string("pa55word"));
+    Outcome o = site->addUser("CLERK", std::nullopt);
+    EXPECT_EQ(o.status, KV_DUPLICATE_KEY);
+    EXPECT_EQ(site->addUser("EMPTY", std::string()).status, KV_INVALID_ARGUMENT);
+    EXPECT_EQ(site->addUser("BAD NAME", std::nullopt).status, KV_INVALID_ARGUMENT);
+
+    UserRecord u;
+    ASSERT_TRUE(site->findUser("clerk", u).ok());
+    ASSERT_TRUE(u.password);
+    EXPECT_EQ(u.password->iterations, kTestIterations);
+    EXPECT_TRUE(verifyPassword("pa55word", *u.password));
+    EXPECT_EQ(site->findUser("NOBODY", u).status, KV_NOT_FOUND);
+
+    // The password never reaches the database file in the clear.
+    site.reset();
+    std::ifstream in(dir + "/site.db", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ifstream wal(dir + "/site.db-wal", std::ios::binary);
+    bytes.append((std::istreambuf_iterator<char>(wal)), {});
+    EXPECT_EQ(bytes.find("pa55word"), std::string::npos);
+}
+
+TEST_F(SiteDb, GroupsAndAssignmentsNeedTheirCompanyUserAndGroup) {
+    addUser("CLERK");
+    EXPECT_EQ(site->addGroup("NOCO", "BUYERS", "LX", {"LXFBC"}).status, KV_NOT_FOUND);
+    ASSERT_TRUE(site->addGroup("samltd", "buyers", "lx", {"LXFBC", "lxmaintain"}).ok());
+    // Adding to an existing group merges; a repeated resource is kept once.
+    ASSERT_TRUE(site->addGroup("SAMLTD", "BUYERS", "LX", {"LXFBC", "LXIMPORT"}).ok());
+    EXPECT_EQ(site->addGroup("SAMLTD", "BUYERS", "LX", {"LX FBC"}).status, KV_INVALID_ARGUMENT);
+
+    EXPECT_EQ(site->assignUser("SAMLTD", "NOBODY", "BUYERS").status, KV_NOT_FOUND);
+    Outcome o = site->assignUser("SAMLTD", "CLERK", "SELLERS");
+    EXPECT_EQ(o.status, KV_NOT_FOUND);
+    EXPECT_NE(o.message.find("lxadmin group add"), std::string::npos);
+    ASSERT_TRUE(site->assignUser("SAMLTD", "clerk", "BUYERS").ok());
+
+    std::vector<GroupRecord> groups;
+    ASSERT_TRUE(site->listGroups(groups).ok());
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].group, "BUYERS");
+    EXPECT_EQ(groups[0].resources,
+              (std::vector<std::string>{"LXLXFBC     ", "LXLXIMPORT  ", "LXLXMAINTAIN"}));
+    std::vector<std::string> held;
+    ASSERT_TRUE(site->userResources("SAMLTD", "CLERK", "LX", held).ok());
+    EXPECT_EQ(held, (std::vector<std::string>{"LXFBC     ", "LXIMPORT  ", "LXMAINTAIN"}));
+    int count = 0;
+    ASSERT_TRUE(site->userGroupCount("SAMLTD", "CLERK", count).ok());
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(SiteDb, CompaniesKeepTheirSettingsAndStayInsideTheSite) {
+    CompanyRecord c;
+    ASSERT_TRUE(site->findCompany("samltd", c).ok());
+    EXPECT_EQ(c.name, "SAMLTD Ltd.");
+    EXPECT_EQ(c.homeCurrency, "USD");
+    EXPECT_TRUE(c.security);
+    EXPECT_EQ(c.backend, "sqlite");
+    EXPECT_EQ(c.location, "companies/SAMLTD.db");
+
+    ASSERT_TRUE(site->setSecurity("SAMLTD", false).ok());
+    ASSERT_TRUE(site->findCompany("SAMLTD", c).ok());
+    EXPECT_FALSE(c.security);
+    EXPECT_EQ(site->setSecurity("NOCO", true).status, KV_NOT_FOUND);
+    EXPECT_EQ(site->addCompany(c).status, KV_DUPLICATE_KEY);
+
+    for (const char* location : {"../elsewhere.db", "/tmp/x.db", "companies/../../x.db"}) {
+        CompanyRecord bad{"BAD", "Bad", "USD", true, "sqlite", location};
+        EXPECT_EQ(site->addCompany(bad).status, KV_INVALID_ARGUMENT) << location;
+    }
+    CompanyRecord pg{"PG", "Pg", "USD", true, "postgres", "host=db"};
+    EXPECT_EQ(site->addCompany(pg).status, KV_NOT_SUPPORTED);
+    std::vector<CompanyRecord> all;
+    ASSERT_TRUE(site->listCompanies(all).ok());
+    EXPECT_EQ(all.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kv::site

@@ -1,0 +1,135 @@
+// The storage backend interface: what the table, record, browse and
+// transaction code needs from a database engine.  SQLite implements it now
+// (sqlite/); a PostgreSQL connection is meant to be one more implementation.
+//
+// SQL text is built by the storage code from the Dialect of the connection;
+// every operation's dialect differences live in one Dialect member (type
+// names, placeholders, identifier quoting, pattern matching, transaction
+// control), so the callers never test which engine they talk to.
+//
+// Parameters and columns are numbered from 0.  Text and blob bindings do not
+// copy: the bytes must stay valid until the statement is stepped or reset.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "filter/filter_sql.h"
+
+namespace kv::storage {
+
+// What kind of failure the engine reported, for choosing the status.
+enum class Failure {
+    None,
+    Duplicate,  // a unique key constraint refused the write
+    Busy,       // another connection holds the lock beyond the busy timeout
+    Other
+};
+
+struct BackendError {
+    Failure kind = Failure::None;
+    int32_t code = 0;     // the engine's own code (SQLite extended result code)
+    std::string message;  // the engine's text
+};
+
+enum class Step { Row, Done, Error };
+
+class Statement {
+public:
+    virtual ~Statement() = default;
+    virtual void bindNull(int index) = 0;
+    virtual void bindInt(int index, int64_t value) = 0;
+    virtual void bindReal(int index, double value) = 0;
+    virtual void bindText(int index, const char* data, std::size_t size) = 0;
+    virtual void bindBlob(int index, const void* data, std::size_t size) = 0;
+    virtual Step step() = 0;
+    // Ends the current execution (releases its read snapshot); bindings are rebound by callers.
+    virtual void reset() = 0;
+    virtual bool columnIsNull(int column) = 0;
+    virtual int64_t columnInt(int column) = 0;
+    virtual double columnReal(int column) = 0;
+    virtual std::string_view columnText(int column) = 0;
+    virtual std::string_view columnBlob(int column) = 0;
+};
+
+// Resets a statement when the scope that uses it ends, so that no execution
+// keeps a read snapshot open between platform calls.
+class StatementUse {
+public:
+    explicit StatementUse(Statement* s) : s_(s) {}
+    ~StatementUse() {
+        if (s_) s_->reset();
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+    Statement* operator->() const { return s_; }
+    explicit operator bool() const { return s_ != nullptr; }
+
+private:
+    Statement* s_;
+};
+
+// SQL spelling of one engine.  The filter part (column, placeholder,
+// patternMatch) is what filterToSql renders with.
+class Dialect : public kv::SqlDialect {
+public:
+    virtual std::string table(const std::string& name) const = 0;
+    // A column reference that the engine must not choose an index by: filter
+    // terms of a key-bounded browse query, where the key bound has to drive
+    // the index (else each block would rescan the range from its start).
+    virtual std::string columnNotIndexed(const std::string& name) const = 0;
+    // Column type of a field type (KvFieldType), with its collation for text.
+    virtual std::string columnType(int16_t fieldType) const = 0;
+    // The type of the hidden revision column.
+    virtual std::string revisionType() const = 0;
+    // A pattern text of the filter language as the engine's pattern operand.
+    virtual std::string patternValue(std::string_view filterPattern) const = 0;
+    // Transaction control for nesting level `level` (1 = outermost).
+    virtual std::string begin(int level) const = 0;
+    virtual std::string commit(int level) const = 0;
+    virtual std::string rollback(int level) const = 0;
+    // Ends level after a rollback when the engine needs it ("" when not).
+    virtual std::string afterRollback(int level) const = 0;
+    // Whether a table of this name exists in the database (one row when it does).
+    virtual std::string tableExistsQuery() const = 0;
+    virtual std::string backendName() const = 0;
+};
+
+class Connection {
+public:
+    virtual ~Connection() = default;
+    virtual const Dialect& dialect() const = 0;
+    // Run SQL without parameters or result rows (definitions, transaction control).
+    virtual bool execute(const std::string& sql) = 0;
+    virtual const BackendError& lastError() const = 0;
+    // True while the engine holds an open transaction (the engine may end one on its own after I/O failures).
+    virtual bool inTransaction() const = 0;
+    virtual void* native() = 0;
+
+    // The prepared statement for sql, prepared once per connection and reused;
+    // null when it cannot be prepared (lastError tells why).
+    Statement* statement(const std::string& sql) {
+        auto it = cache_.find(sql);
+        if (it != cache_.end()) return it->second.get();
+        std::unique_ptr<Statement> s = prepare(sql);
+        if (!s) return nullptr;
+        Statement* raw = s.get();
+        cache_.emplace(sql, std::move(s));
+        return raw;
+    }
+    // Forget the prepared statements (after definitions changed).
+    void clearStatements() { cache_.clear(); }
+
+protected:
+    virtual std::unique_ptr<Statement> prepare(const std::string& sql) = 0;
+    // Statements are finalized before the engine connection closes.
+    void finalizeAll() { cache_.clear(); }
+
+private:
+    std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
+};
+
+}  // namespace kv::storage

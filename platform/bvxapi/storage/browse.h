@@ -1,0 +1,78 @@
+// Browsing a table in key order: keyset pagination in blocks.
+//
+// A browse reads blocks of kBlockRows records with one query each, ordered by
+// the browse key, bounded by the key prefix (k1 = ? AND k2 = ?) and by the
+// start key or, after the first block, the last key handed out, on the
+// segments after the prefix: (k3, k4) > (?, ?) ascending, < descending.  No query stays open between calls, so writes between steps
+// (fetch, delete, fetch) are safe; when the table was written through the
+// link since a block was read, the rest of the block is dropped and the next
+// block is read again after the last key handed out.
+//
+// A filter's database part is joined into the WHERE clause as bound
+// parameters only; text filters (dbFilterBrowse and friends) are also
+// evaluated on every record for what SQL cannot express.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "filter/filter_sql.h"
+#include "storage/link.h"
+
+namespace kv::storage {
+
+inline constexpr std::size_t kBlockRows = 64;
+
+struct BrowseSpec {
+    int key = 0;
+    bool backward = false;
+    int prefix = 0;                          // leading key segments fixed to anchor's values
+    bool after = false;                      // start after anchor's key instead of at it
+    bool fromStart = false;                  // start at the range's first record (anchor gives the prefix only)
+    const unsigned char* anchor = nullptr;   // null: the whole range (prefix must be 0)
+};
+
+struct BrowseState {
+    BrowseSpec spec;
+    std::vector<unsigned char> anchor;
+    // The filter's database part (params first in the query), as written for
+    // an unbounded query and for a key-bounded one (see Dialect::columnNotIndexed).
+    std::string filterSql, filterSqlBounded;
+    std::vector<kv::SqlParam> params;
+    std::vector<std::string> patterns;  // engine pattern per param (pattern params only)
+    // A text filter evaluated on every record (owned), with its field callbacks.
+    KvFilter* residual = nullptr;
+    std::unique_ptr<kv::TableFilterFields> residualFields;
+
+    std::string sqlFirst, sqlAfter;
+    std::vector<unsigned char> rows;
+    std::vector<int64_t> revisions;
+    std::size_t count = 0, pos = 0;
+    std::vector<unsigned char> last;
+    bool haveLast = false, started = false, exhausted = false;
+    uint64_t generation = 0;
+
+    BrowseState() = default;
+    BrowseState(const BrowseState&) = delete;
+    BrowseState& operator=(const BrowseState&) = delete;
+    ~BrowseState();
+};
+
+// Render the database part of filter for table def into state (nothing when
+// the filter names columns the table does not have).  whole tells whether the
+// SQL expresses the entire filter.
+void pushDown(const TableDef& def, const Dialect& dialect, const KvFilter* filter,
+              BrowseState& state, bool* whole);
+
+// Compile text (null or blank = no condition) against the table's own fields.
+// Records KV_FILTER_* failures on the link.
+KvStatus compileTableFilter(Link& link, const TableDef& def, const char* text, KvFilter** filter,
+                            std::unique_ptr<kv::TableFilterFields>& fields);
+
+// Prepare state for a browse (after pushDown / residual are set).
+void browseOpen(Link& link, const TableState& table, BrowseState& state, const BrowseSpec& spec);
+// The next record into out (record length bytes): KV_OK, KV_END_OF_RANGE or a failure.
+KvStatus browseNext(Link& link, TableState& table, BrowseState& state, unsigned char* out);
+
+}  // namespace kv::storage

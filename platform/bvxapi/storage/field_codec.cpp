@@ -1,0 +1,193 @@
+// Field values between the record format and database columns (formats in
+// field_codec.h).
+#include "storage/field_codec.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "kestav/view.h"
+
+namespace kv::storage {
+
+namespace {
+
+constexpr __int128 kBias = static_cast<__int128>(10'000'000'000'000'000'000ULL);  // 10^19
+
+int64_t readSignedInt(const unsigned char* p, int size) {
+    if (size == 2) {
+        int16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+uint64_t readUnsigned(const unsigned char* p, int size) {
+    uint64_t v = 0;
+    for (int i = size - 1; i >= 0; --i) v = (v << 8) | p[i];  // little endian
+    return v;
+}
+
+void writeUnsigned(unsigned char* p, int size, uint64_t v) {
+    for (int i = 0; i < size; ++i, v >>= 8) p[i] = static_cast<unsigned char>(v & 0xff);
+}
+
+void writeSignedInt(unsigned char* p, int size, int64_t v) {
+    if (size == 2) {
+        int16_t x = static_cast<int16_t>(v);
+        std::memcpy(p, &x, 2);
+    } else {
+        int32_t x = static_cast<int32_t>(v);
+        std::memcpy(p, &x, 4);
+    }
+}
+
+void encodeDecimalBlob(__int128 value, unsigned char* out) {
+    unsigned __int128 u = static_cast<unsigned __int128>(value + kBias);
+    for (int i = static_cast<int>(kDecimalBlobSize) - 1; i >= 0; --i, u >>= 8)
+        out[i] = static_cast<unsigned char>(u & 0xff);
+}
+
+__int128 decodeDecimalBlob(std::string_view blob) {
+    if (blob.size() != kDecimalBlobSize) return 0;
+    unsigned __int128 u = 0;
+    for (char c : blob) u = (u << 8) | static_cast<unsigned char>(c);
+    return static_cast<__int128>(u) - kBias;
+}
+
+bool isPacked(int16_t type) {
+    return type == KV_TYPE_DATE || type == KV_TYPE_TIME || type == KV_TYPE_DECIMAL;
+}
+
+}  // namespace
+
+bool packedToInteger(const unsigned char* p, int size, __int128& value) {
+    __int128 v = 0;
+    for (int i = 0; i < size; ++i) {
+        int hi = p[i] >> 4, lo = p[i] & 0x0f;
+        if (hi > 9) return false;
+        v = v * 10 + hi;
+        if (i + 1 < size) {
+            if (lo > 9) return false;
+            v = v * 10 + lo;
+        } else if (lo == 0x0B || lo == 0x0D) {
+            v = -v;
+        }
+    }
+    value = v;
+    return true;
+}
+
+bool packedFromInteger(__int128 value, unsigned char* p, int size) {
+    bool negative = value < 0;
+    unsigned __int128 u = negative ? static_cast<unsigned __int128>(-value)
+                                   : static_cast<unsigned __int128>(value);
+    std::memset(p, 0, static_cast<std::size_t>(size));
+    // Digit nibbles are numbered from the high nibble of byte 0; the last
+    // nibble (low nibble of the last byte) is the sign.
+    for (int pos = 2 * size - 2; pos >= 0; --pos, u /= 10) {
+        auto digit = static_cast<unsigned char>(u % 10);
+        p[pos / 2] |= (pos % 2 == 0) ? static_cast<unsigned char>(digit << 4) : digit;
+    }
+    if (u != 0) {  // did not fit: leave zero
+        std::memset(p, 0, static_cast<std::size_t>(size));
+        p[size - 1] = 0x0C;
+        return false;
+    }
+    bool zero = value == 0;
+    p[size - 1] |= (negative && !zero) ? 0x0D : 0x0C;
+    return true;
+}
+
+bool bindField(Statement& st, int index, const FieldDef& f, const unsigned char* record,
+               BindScratch& scratch) {
+    const unsigned char* v = record + f.offset;
+    switch (f.type) {
+    case KV_TYPE_CHAR: st.bindText(index, reinterpret_cast<const char*>(v), f.size); return true;
+    case KV_TYPE_UNSIGNED: st.bindInt(index, static_cast<int64_t>(readUnsigned(v, f.size))); return true;
+    case KV_TYPE_REAL: {
+        double d;
+        std::memcpy(&d, v, sizeof d);
+        st.bindReal(index, d);
+        return true;
+    }
+    case KV_TYPE_INT16:
+    case KV_TYPE_INT32:
+    case KV_TYPE_BOOL: st.bindInt(index, readSignedInt(v, f.size)); return true;
+    case KV_TYPE_DATE:
+    case KV_TYPE_TIME: {
+        __int128 x;
+        if (!packedToInteger(v, f.size, x)) return false;
+        st.bindInt(index, static_cast<int64_t>(x));
+        return true;
+    }
+    case KV_TYPE_DECIMAL: {
+        __int128 x;
+        if (!packedToInteger(v, f.size, x)) return false;
+        unsigned char* blob = scratch.next();
+        encodeDecimalBlob(x, blob);
+        st.bindBlob(index, blob, kDecimalBlobSize);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool bindParam(Statement& st, int index, const kv::SqlParam& p, const std::string& pattern,
+               BindScratch& scratch) {
+    if (p.pattern) {
+        st.bindText(index, pattern.data(), pattern.size());
+        return true;
+    }
+    if (p.bytes.size() < static_cast<std::size_t>(p.size)) return false;
+    FieldDef f;
+    f.size = static_cast<uint16_t>(p.size);
+    f.type = p.type;
+    f.decimals = p.decimals;
+    return bindField(st, index, f, reinterpret_cast<const unsigned char*>(p.bytes.data()), scratch);
+}
+
+void readField(Statement& st, int column, const FieldDef& f, unsigned char* record) {
+    unsigned char* v = record + f.offset;
+    switch (f.type) {
+    case KV_TYPE_CHAR: {
+        std::string_view t = st.columnText(column);
+        std::size_t n = t.size() < f.size ? t.size() : f.size;
+        std::memcpy(v, t.data(), n);
+        std::memset(v + n, ' ', f.size - n);
+        return;
+    }
+    case KV_TYPE_UNSIGNED: writeUnsigned(v, f.size, static_cast<uint64_t>(st.columnInt(column))); return;
+    case KV_TYPE_REAL: {
+        double d = st.columnIsNull(column) ? std::numeric_limits<double>::quiet_NaN()
+                                           : st.columnReal(column);
+        std::memcpy(v, &d, sizeof d);
+        return;
+    }
+    case KV_TYPE_INT16:
+    case KV_TYPE_INT32:
+    case KV_TYPE_BOOL: writeSignedInt(v, f.size, st.columnInt(column)); return;
+    case KV_TYPE_DATE:
+    case KV_TYPE_TIME: packedFromInteger(st.columnInt(column), v, f.size); return;
+    case KV_TYPE_DECIMAL: packedFromInteger(decodeDecimalBlob(st.columnBlob(column)), v, f.size); return;
+    default: return;
+    }
+}
+
+void appendCanonical(std::string& out, const FieldDef& f, const unsigned char* record) {
+    const unsigned char* v = record + f.offset;
+    if (isPacked(f.type)) {
+        __int128 x = 0;
+        unsigned char blob[kDecimalBlobSize];
+        if (!packedToInteger(v, f.size, x)) x = 0;
+        encodeDecimalBlob(x, blob);
+        out.append(reinterpret_cast<const char*>(blob), kDecimalBlobSize);
+    } else {
+        out.append(reinterpret_cast<const char*>(v), f.size);
+    }
+}
+
+}  // namespace kv::storage

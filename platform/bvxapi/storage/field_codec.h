@@ -1,0 +1,77 @@
+// Field values between the platform's record format and database columns.
+//
+// Column formats, by field type:
+//   char (1)       text of exactly the field's bytes, blanks kept
+//   unsigned (2)   integer: the 1, 2 or 4 little-endian bytes as an unsigned number
+//   date (3)       integer yyyymmdd (the packed value's digits)
+//   time (4)       integer hhmmsscc
+//   real (5)       floating point
+//   decimal (6)    9-byte blob: the value's digits as an integer (the decimals are
+//                  the column's), plus 10^19, big-endian.  Every 19-digit value
+//                  and its negative fit (0 < v + 10^19 < 2 * 10^19 < 2^72), and
+//                  byte order equals numeric order, so keys sort correctly.
+//   int16 (7), int32 (8), bool (9)   integer
+// Packed signs: 0xB and 0xD are negative, any other sign nibble positive (an
+// all-zero buffer reads as zero); values come back with the canonical signs
+// 0xC / 0xD, and negative zero comes back as zero.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "filter/filter_sql.h"
+#include "storage/backend.h"
+
+namespace kv::storage {
+
+inline constexpr std::size_t kDecimalBlobSize = 9;
+
+// One table field as the storage code uses it.
+struct FieldDef {
+    std::string name;  // trimmed field name = column name
+    uint16_t offset = 0;
+    uint16_t size = 0;
+    int16_t type = 0;
+    int16_t decimals = 0;
+};
+
+// Room for encoded values that must outlive the bind calls until the statement
+// is stepped (the backends do not copy bound bytes).
+class BindScratch {
+public:
+    // Make room for n encoded values; pointers stay valid until the next prepare.
+    void prepare(std::size_t n) {
+        if (slots_.size() < n) slots_.resize(n);
+        used_ = 0;
+    }
+    unsigned char* next() { return slots_[used_++].data(); }
+
+private:
+    std::vector<std::array<unsigned char, kDecimalBlobSize>> slots_;
+    std::size_t used_ = 0;
+};
+
+// Packed decimal digits as an integer (the decimals are not applied).  False
+// when a digit nibble is not 0..9.
+bool packedToInteger(const unsigned char* packed, int size, __int128& value);
+// Integer into a packed decimal of size bytes with a canonical sign; false
+// (and zero written) when it does not fit.
+bool packedFromInteger(__int128 value, unsigned char* packed, int size);
+
+// Bind the field's value in record as parameter index.  False when the value
+// cannot be stored exactly (a decimal, date or time with a non-digit nibble).
+bool bindField(Statement& st, int index, const FieldDef& field, const unsigned char* record,
+               BindScratch& scratch);
+// Bind a filter parameter (a value in field storage, or a pattern text).
+bool bindParam(Statement& st, int index, const kv::SqlParam& param, const std::string& pattern,
+               BindScratch& scratch);
+// Read column into the field's place in record.
+void readField(Statement& st, int column, const FieldDef& field, unsigned char* record);
+
+// The canonical column form of a stored value, for comparing keys: the same
+// bytes for values the database treats as equal.
+void appendCanonical(std::string& out, const FieldDef& field, const unsigned char* record);
+
+}  // namespace kv::storage

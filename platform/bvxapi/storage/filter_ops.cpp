@@ -1,0 +1,182 @@
+// Text filters on a table's own fields: dbFilterBrowse with dbFetchBlock,
+// dbFilterDelete, dbFilterCount, and dbEmptyTable.
+//
+// A filter text is compiled against the table's stored fields; its database
+// part becomes the WHERE clause (bound parameters only) and, unless SQL
+// expresses all of it, the whole filter is also evaluated on each record.
+#include <cstring>
+
+#include "kestav/db.h"
+#include "storage/api.h"
+#include "storage/browse.h"
+#include "storage/record_io.h"
+
+using namespace kv::storage;
+
+namespace {
+
+// Compile text into state: database part pushed down, residual kept when needed.
+KvStatus prepareFilter(Link& link, const TableDef& def, const char* text, BrowseState& st,
+                       bool* whole) {
+    KvFilter* filter = nullptr;
+    std::unique_ptr<kv::TableFilterFields> fields;
+    if (KvStatus s = compileTableFilter(link, def, text, &filter, fields); s != KV_OK) return s;
+    pushDown(def, link.dialect(), filter, st, whole);
+    if (*whole) {
+        filterRelease(filter);
+    } else {
+        st.residual = filter;
+        st.residualFields = std::move(fields);
+    }
+    return KV_OK;
+}
+
+// Binds the filter parameters of st to s.
+KvStatus bindFilter(Link& link, const TableDef& def, Statement& s, const BrowseState& st) {
+    link.scratch().prepare(st.params.size());
+    for (std::size_t i = 0; i < st.params.size(); ++i)
+        if (!bindParam(s, static_cast<int>(i), st.params[i], st.patterns[i], link.scratch()))
+            return link.fail(KV_FILTER_VALUE, kFilterCategory, 0,
+                             "A filter value for table " + def.name + " cannot be used; correct the filter.");
+    return KV_OK;
+}
+
+std::string whereOf(const BrowseState& st) {
+    return st.filterSql.empty() ? std::string() : " WHERE " + st.filterSql;
+}
+
+// Walk the records that satisfy the filter in st (key 0 order), calling visit(record).
+template <class Visit>
+KvStatus forEachMatch(Link& link, TableState& table, BrowseState& st, Visit visit) {
+    BrowseSpec spec;
+    browseOpen(link, table, st, spec);
+    std::vector<unsigned char> record(table.def->recordLength());
+    for (;;) {
+        KvStatus s = browseNext(link, table, st, record.data());
+        if (s == KV_END_OF_RANGE) return KV_OK;
+        if (s != KV_OK) return s;
+        if (KvStatus v = visit(record.data()); v != KV_OK) return v;
+    }
+}
+
+}  // namespace
+
+extern "C" KvStatus dbFilterBrowse(KvLink handle, KvFile file, int16_t key, const char* filterText,
+                                   int32_t flags) {
+    return withTable(handle, file, [&](Link& link, OpenTable& t) -> KvStatus {
+        const TableDef& def = *t.table->def;
+        if (KvStatus s = checkKey(link, def, key); s != KV_OK) return s;
+        auto st = std::make_unique<BrowseState>();
+        bool whole = false;
+        if (KvStatus s = prepareFilter(link, def, filterText, *st, &whole); s != KV_OK) return s;
+        BrowseSpec spec;
+        spec.key = key;
+        spec.backward = (flags & KV_BROWSE_BACKWARD) != 0;
+        browseOpen(link, *t.table, *st, spec);
+        t.browse = std::move(st);
+        return KV_OK;
+    });
+}
+
+extern "C" KvStatus dbFetchBlock(KvLink handle, KvFile file, void* buffer, int16_t count,
+                                 int16_t* loaded) {
+    return withTable(handle, file, [&](Link& link, OpenTable& t) -> KvStatus {
+        if (loaded) *loaded = 0;
+        if (!t.browse || !buffer || !loaded || count < 0)
+            return link.fail(KV_INVALID_ARGUMENT, kStorage, 0,
+                             "No filtered browse is active on table " + t.table->def->name +
+                                 "; start one (and give a buffer) before fetching a block.");
+        const std::size_t len = t.table->def->recordLength();
+        auto* out = static_cast<unsigned char*>(buffer);
+        int16_t n = 0;
+        while (n < count) {
+            KvStatus s = browseNext(link, *t.table, *t.browse, out + static_cast<std::size_t>(n) * len);
+            if (s == KV_END_OF_RANGE) break;
+            if (s != KV_OK) return s;
+            ++n;
+        }
+        *loaded = n;
+        return KV_OK;
+    });
+}
+
+extern "C" KvStatus dbFilterCount(KvLink handle, KvFile file, const char* filterText, int32_t* count) {
+    return withTable(handle, file, [&](Link& link, OpenTable& t) -> KvStatus {
+        const TableDef& def = *t.table->def;
+        if (!count)
+            return link.fail(KV_INVALID_ARGUMENT, kStorage, 0, "Counting records needs a place for the count.");
+        *count = 0;
+        BrowseState st;
+        bool whole = false;
+        if (KvStatus s = prepareFilter(link, def, filterText, st, &whole); s != KV_OK) return s;
+        if (!whole) {
+            int32_t n = 0;
+            KvStatus s = forEachMatch(link, *t.table, st, [&](const unsigned char*) {
+                ++n;
+                return KvStatus{KV_OK};
+            });
+            if (s == KV_OK) *count = n;
+            return s;
+        }
+        Statement* s = link.conn().statement(def.sqlCountAll + whereOf(st));
+        if (!s) return link.failBackend("Counting the records of table " + def.name);
+        StatementUse use(s);
+        if (KvStatus b = bindFilter(link, def, *s, st); b != KV_OK) return b;
+        if (s->step() != Step::Row) return link.failBackend("Counting the records of table " + def.name);
+        *count = static_cast<int32_t>(s->columnInt(0));
+        return KV_OK;
+    });
+}
+
+extern "C" KvStatus dbFilterDelete(KvLink handle, KvFile file, const char* filterText) {
+    return withTable(handle, file, [&](Link& link, OpenTable& t) -> KvStatus {
+        const TableDef& def = *t.table->def;
+        BrowseState st;
+        bool whole = false;
+        if (KvStatus s = prepareFilter(link, def, filterText, st, &whole); s != KV_OK) return s;
+        KvStatus result = link.atomically([&]() -> KvStatus {
+            if (whole) {
+                Statement* s = link.conn().statement(def.sqlDeleteAll + whereOf(st));
+                if (!s) return link.failBackend("Deleting records of table " + def.name);
+                StatementUse use(s);
+                if (KvStatus b = bindFilter(link, def, *s, st); b != KV_OK) return b;
+                if (s->step() == Step::Error) return link.failBackend("Deleting records of table " + def.name);
+                return KV_OK;
+            }
+            // Collect first, then delete: the walk never reads a table it is changing.
+            std::vector<std::vector<unsigned char>> doomed;
+            KvStatus s = forEachMatch(link, *t.table, st, [&](const unsigned char* record) {
+                doomed.emplace_back(record, record + def.recordLength());
+                return KvStatus{KV_OK};
+            });
+            if (s != KV_OK) return s;
+            const int segs = static_cast<int>(def.keys[0].segments.size());
+            for (const auto& record : doomed) {
+                Statement* d = link.conn().statement(def.sqlDelete);
+                if (!d) return link.failBackend("Deleting records of table " + def.name);
+                StatementUse use(d);
+                link.scratch().prepare(static_cast<std::size_t>(segs));
+                bindKey(*d, 0, def, 0, 0, segs, record.data(), link.scratch());
+                if (d->step() == Step::Error) return link.failBackend("Deleting records of table " + def.name);
+            }
+            return KV_OK;
+        });
+        ++t.table->generation;
+        return result;
+    });
+}
+
+extern "C" KvStatus dbEmptyTable(KvLink handle, KvFile file) {
+    return withTable(handle, file, [&](Link& link, OpenTable& t) -> KvStatus {
+        const TableDef& def = *t.table->def;
+        KvStatus result = link.atomically([&]() -> KvStatus {
+            Statement* s = link.conn().statement(def.sqlDeleteAll);
+            if (!s) return link.failBackend("Emptying table " + def.name);
+            StatementUse use(s);
+            if (s->step() == Step::Error) return link.failBackend("Emptying table " + def.name);
+            return KV_OK;
+        });
+        ++t.table->generation;
+        return result;
+    });
+}

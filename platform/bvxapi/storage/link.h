@@ -1,0 +1,143 @@
+// A database link's state: its connection, owner, open tables, transaction
+// depth, last error and read memory; and the registry that maps KvLink
+// handles to links.  Internal to the storage component.
+//
+// A link is used by one thread at a time (it owns one engine connection);
+// the registry itself may be used from any thread.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kestav/db.h"
+#include "storage/backend.h"
+#include "storage/field_codec.h"
+#include "storage/links.h"
+#include "storage/read_memory.h"
+#include "storage/table_def.h"
+
+namespace kv::storage {
+
+struct BrowseState;  // browse.h
+
+// Error categories of KvDbError.
+enum Category : int16_t {
+    kStorage = 1,
+    kConstraint = 2,
+    kLock = 3,
+    kFilterCategory = 4,
+    kDefinition = 5
+};
+
+// One table as a link knows it; shared by the link's handles on the table.
+struct TableState {
+    std::shared_ptr<const TableDef> def;
+    uint64_t generation = 0;  // counts writes through this link (browses refetch after one)
+};
+
+struct OpenTable {
+    std::shared_ptr<TableState> table;
+    bool dbFilterMode = false;
+    std::unique_ptr<BrowseState> browse;
+    OpenTable();
+    ~OpenTable();
+    OpenTable(OpenTable&&) noexcept;
+    OpenTable& operator=(OpenTable&&) noexcept;
+};
+
+class Link {
+public:
+    Link(std::unique_ptr<Connection> connection, LinkOwner owner);
+    ~Link();
+
+    Connection& conn() { return *conn_; }
+    const Dialect& dialect() const { return conn_->dialect(); }
+    const LinkOwner& owner() const { return owner_; }
+
+    // Record a failure for dbLastError and answer its status.
+    KvStatus fail(KvStatus status, int16_t category, int32_t code, const std::string& text);
+    // Record the engine's last failure: duplicates, busy and other failures
+    // get their statuses; what names the operation for the text.
+    KvStatus failBackend(const std::string& what);
+    const KvDbError& lastError() const { return error_; }
+
+    // The open table of a handle; null (and the failure recorded) when unknown.
+    OpenTable* file(KvFile handle);
+    KvStatus addFile(OpenTable table, KvFile* handle);
+    void removeFile(KvFile handle) { files_.erase(handle); }
+
+    // The link's state of table name (loaded from the catalog when first met);
+    // null with the failure recorded when it does not exist.
+    std::shared_ptr<TableState> table(const std::string& name, KvStatus* status);
+    void forgetTable(const std::string& name);
+    // A write changed the data behind browses: every table of the link.
+    void touchAll();
+
+    // Transactions.
+    int depth() const { return depth_; }
+    KvStatus begin(int32_t* handle);
+    KvStatus commit(int32_t handle);
+    KvStatus rollback(int32_t handle);
+    void rollbackAll();
+
+    // Runs fn inside its own savepoint level: committed when fn answers a
+    // non-stopping status, rolled back otherwise; fn's status is answered.
+    template <class Fn>
+    KvStatus atomically(Fn fn) {
+        int32_t level = 0;
+        KvStatus s = begin(&level);
+        if (s != KV_OK) return s;
+        KvStatus r;
+        try {
+            r = fn();
+        } catch (...) {
+            rollback(level);
+            throw;
+        }
+        if (kvStatusStops(r)) {
+            KvDbError saved = error_;
+            rollback(level);
+            error_ = saved;  // the operation's failure is the one to report
+            return r;
+        }
+        KvStatus c = commit(level);
+        return c != KV_OK ? c : r;
+    }
+
+    ReadMemory& memory() { return memory_; }
+    BindScratch& scratch() { return scratch_; }
+    // A work record of length bytes (which = 0 or 1), kept between calls.
+    unsigned char* work(int which, std::size_t length) {
+        std::vector<unsigned char>& w = work_[which];
+        if (w.size() < length) w.resize(length);
+        return w.data();
+    }
+
+private:
+    std::unique_ptr<Connection> conn_;
+    LinkOwner owner_;
+    KvDbError error_{};
+    int depth_ = 0;
+    std::map<KvFile, OpenTable> files_;
+    std::unordered_map<std::string, std::shared_ptr<TableState>> tables_;  // by upper-case name
+    ReadMemory memory_;
+    BindScratch scratch_;
+    std::vector<unsigned char> work_[2];
+};
+
+// The link of a handle, or null.
+Link* findLink(KvLink handle);
+
+// The catalog of table definitions kept in every company database.
+KvStatus ensureCatalog(Link& link);
+// Load a definition from the catalog: KV_TABLE_MISSING (recorded) when absent.
+KvStatus loadDefinition(Link& link, const std::string& name, TableDef& def);
+KvStatus storeDefinition(Link& link, const TableDef& def);
+KvStatus eraseDefinition(Link& link, const std::string& name);
+
+std::string upperName(std::string name);
+
+}  // namespace kv::storage

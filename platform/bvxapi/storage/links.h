@@ -1,0 +1,33 @@
+// Opening and closing database links: the storage component's entry for the
+// rest of the platform (sign-on, tools, tests).  A link is one connection to
+// one company database with an owner (user, company, home currency, session)
+// whose names the audit fields receive.  Everything else a link does is
+// reached through the C routines of kestav/db.h by the KvLink handle.
+#pragma once
+
+#include <string>
+
+#include "kestav/db.h"
+
+namespace kv::storage {
+
+struct LinkOwner {
+    std::string user;          // signed-on user: stamped into AUDTUSER
+    std::string company;       // company ID: stamped into AUDTORG, answered by dbLinkInfo
+    std::string homeCurrency;  // the company's home currency code (3 characters)
+    KvSession* session = nullptr;
+    int capabilities = 0;      // KvLinkInfo capabilities to report (KV_LINK_DB_FILTER); 0 by default
+};
+
+// Open (and create when missing) the SQLite company database at path as a new,
+// independent link.  Answers KV_DB_ERROR with a readable text in
+// lastOpenError() when the file cannot be opened or prepared.
+KvStatus openSqliteLink(const std::string& path, const LinkOwner& owner, KvLink* out);
+
+// Close a link: open transaction levels are rolled back, its tables closed.
+KvStatus closeLink(KvLink link);
+
+// Why the last openSqliteLink on this thread failed ("" after a success).
+const std::string& lastOpenError();
+
+}  // namespace kv::storage

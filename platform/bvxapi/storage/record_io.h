@@ -1,0 +1,29 @@
+// Moving whole records and keys between statements and the record format,
+// and remembering what a link read.  Internal to the storage component.
+#pragma once
+
+#include <string>
+
+#include "storage/link.h"
+
+namespace kv::storage {
+
+// Read every field of the current row (columns in TableDef::columnList order)
+// into record, and the row's revision.
+void readRow(Statement& st, const TableDef& def, unsigned char* record, int64_t* revision);
+
+// Bind segments [from, to) of key from record as parameters first,
+// first + 1, ...  False when a value cannot be stored (bad packed digits).
+bool bindKey(Statement& st, int first, const TableDef& def, int key, int from, int to,
+             const unsigned char* record, BindScratch& scratch);
+
+// Table name and canonical key-0 value: the identity of a record.
+std::string recordIdentity(const TableDef& def, const unsigned char* record);
+
+// Remember a record read or written through the link (for 122 and reconcile).
+void rememberRecord(Link& link, const TableDef& def, const unsigned char* record, int64_t revision);
+
+// The failure for a value that cannot be stored exactly.
+KvStatus failBadValue(Link& link, const TableDef& def, const unsigned char* record);
+
+}  // namespace kv::storage

@@ -1,0 +1,281 @@
+// Record routines: dbRead, dbReadLock, dbExists, dbInsert, dbUpdate, dbDelete,
+// dbReconcile, dbUnlock.
+//
+// Change detection: every row carries a revision, raised by each update.  A
+// link remembers the revision and image of each record it reads or writes
+// (read_memory.h); dbUpdate writes only when the stored revision is still the
+// remembered one, else answers 122, and dbReconcile merges the stored record
+// with this session's changes against the remembered image.
+//
+// Locks: SQLite has no record locks; a writer holds the database's write lock
+// until its transaction ends, and the revisions above stand in for "read with
+// lock" (another session's change is found when this one writes).  So
+// dbReadLock reads, and dbUnlock has nothing to release.
+#include <chrono>
+#include <cstring>
+#include <ctime>
+
+#include "kestav/db.h"
+#include "kestav/decimal.h"
+#include "storage/api.h"
+#include "storage/record_io.h"
+
+using namespace kv::storage;
+
+namespace {
+
+void stampText(unsigned char* field, std::size_t size, const std::string& text) {
+    std::memset(field, ' ', size);
+    std::memcpy(field, text.data(), text.size() < size ? text.size() : size);
+}
+
+// The audit fields: today's date and the time now (local), the link's user and company.
+void stampAudit(const Link& link, const TableDef& def, unsigned char* record) {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t t = system_clock::to_time_t(now);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    const auto hundredths = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000 / 10;
+    auto field = [&](int index) { return def.fields[static_cast<std::size_t>(index)]; };
+    if (def.auditDate >= 0) {
+        const FieldDef f = field(def.auditDate);
+        packedFromInteger((tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday,
+                          record + f.offset, f.size);
+    }
+    if (def.auditTime >= 0) {
+        const FieldDef f = field(def.auditTime);
+        packedFromInteger(tm.tm_hour * 1000000 + tm.tm_min * 10000 + tm.tm_sec * 100 + hundredths,
+                          record + f.offset, f.size);
+    }
+    if (def.auditUser >= 0) {
+        const FieldDef f = field(def.auditUser);
+        stampText(record + f.offset, f.size, link.owner().user);
+    }
+    if (def.auditOrg >= 0) {
+        const FieldDef f = field(def.auditOrg);
+        stampText(record + f.offset, f.size, link.owner().company);
+    }
+}
+
+// Found (KV_OK), not found (KV_NOT_FOUND), or a failure.
+KvStatus exists(Link& link, const TableDef& def, int key, const unsigned char* record) {
+    Statement* s = link.conn().statement(def.sqlExistsByKey[static_cast<std::size_t>(key)]);
+    if (!s) return link.failBackend("Looking up a record of table " + def.name);
+    StatementUse use(s);
+    link.scratch().prepare(def.keys[static_cast<std::size_t>(key)].segments.size());
+    if (!bindKey(*s, 0, def, key, 0, static_cast<int>(def.keys[static_cast<std::size_t>(key)].segments.size()),
+                 record, link.scratch()))
+        return failBadValue(link, def, record);
+    Step r = s->step();
+    if (r == Step::Error) return link.failBackend("Looking up a record of table " + def.name);
+    return r == Step::Row ? KV_OK : KV_NOT_FOUND;
+}
+
+// The record of key `key` with record's key values into out (and its revision).
+KvStatus fetchByKey(Link& link, const TableDef& def, int key, const unsigned char* record,
+                    unsigned char* out, int64_t* revision) {
+    Statement* s = link.conn().statement(def.sqlSelectByKey[static_cast<std::size_t>(key)]);
+    if (!s) return link.failBackend("Reading a record of table " + def.name);
+    StatementUse use(s);
+    const int segs = static_cast<int>(def.keys[static_cast<std::size_t>(key)].segments.size());
+    link.scratch().prepare(static_cast<std::size_t>(segs));
+    if (!bindKey(*s, 0, def, key, 0, segs, record, link.scratch())) return failBadValue(link, def, record);
+    Step r = s->step();
+    if (r == Step::Error) return link.failBackend("Reading a record of table " + def.name);
+    if (r == Step::Done)
+        return link.fail(KV_NOT_FOUND, kStorage, 0,
+                         "No record with key " + keyText(def, key, record) + " exists in " + def.name + ".");
+    std::memcpy(out, record, def.recordLength());  // bytes outside the fields stay as given
+    readRow(*s, def, out, revision);
+    return KV_OK;
+}
+
+// The text of a duplicate: which key of record already exists.
+KvStatus failDuplicate(Link& link, const TableDef& def, const unsigned char* record) {
+    const BackendError saved = link.conn().lastError();
+    for (std::size_t k = 0; k < def.keys.size(); ++k)
+        if (exists(link, def, static_cast<int>(k), record) == KV_OK)
+            return link.fail(KV_DUPLICATE_KEY, kConstraint, saved.code,
+                             "A record with key " + keyText(def, static_cast<int>(k), record) +
+                                 " already exists in " + def.name + ".");
+    return link.fail(KV_DUPLICATE_KEY, kConstraint, saved.code,
+                     "A record with the same key already exists in " + def.name + ".");
+}
+
+KvStatus readRecord(Link& link, OpenTable& t, int16_t key, void* record) {
+    const TableDef& def = *t.table->def;
+    if (KvStatus s = checkKey(link, def, key); s != KV_OK) return s;
+    unsigned char* out = link.work(0, def.recordLength());
+    int64_t revision = 0;
+    KvStatus s = fetchByKey(link, def, key, static_cast<unsigned char*>(record), out, &revision);
+    if (s != KV_OK) return s;
+    std::memcpy(record, out, def.recordLength());
+    rememberRecord(link, def, out, revision);
+    return KV_OK;
+}
+
+bool sameValue(const FieldDef& f, const unsigned char* a, const unsigned char* b) {
+    return kvFieldCompare(f.type, static_cast<int16_t>(f.size), f.decimals, a + f.offset,
+                          b + f.offset) == 0;
+}
+
+}  // namespace
+
+extern "C" KvStatus dbRead(KvLink handle, KvFile file, int16_t key, void* record) {
+    return withTable(handle, file, [&](Link& link, OpenTable& t) {
+        return readRecord(link, t, key, record);
+    });
+}
+
+extern "C" KvStatus dbReadLock(KvLink handle, KvFile file, int16_t key, void* record) {
+    return withTable(handle, file, [&](Link& link, OpenTable& t) {
+        return readRecord(link, t, key, record);
+    });
+}
+
+extern "C" KvStatus dbExists(KvLink handle, KvFile file, int16_t key, const void* record) {
+    return withTable(handle, file, [&](Link& link, OpenTable& t) -> KvStatus {
+        const TableDef& def = *t.table->def;
+        if (KvStatus s = checkKey(link, def, key); s != KV_OK) return s;
+        return exists(link, def, key, static_cast<const unsigned char*>(record));
+    });
+}
+
+extern "C" KvStatus dbInsert(KvLink handle, KvFile file, void* record) {
+    return withTable(handle, file, [&](Link& link, OpenTable& t) -> KvStatus {
+        const TableDef& def = *t.table->def;
+        const std::size_t len = def.recordLength();
+        // Stamped in a copy: the caller's record receives the stamps only when the insert succeeds.
+        unsigned char* row = link.work(0, len);
+        std::memcpy(row, record, len);
+        stampAudit(link, def, row);
+        Statement* s = link.conn().statement(def.sqlInsert);
+        if (!s) return link.failBackend("Adding a record to table " + def.name);
+        StatementUse use(s);
+        link.scratch().prepare(def.fields.size());
+        for (std::size_t i = 0; i < def.fields.size(); ++i)
+            if (!bindField(*s, static_cast<int>(i), def.fields[i], row, link.scratch()))
+                return failBadValue(link, def, row);
+        if (s->step() == Step::Error) {
+            if (link.conn().lastError().kind == Failure::Duplicate) return failDuplicate(link, def, row);
+            return link.failBackend("Adding a record to table " + def.name);
+        }
+        ++t.table->generation;
+        std::memcpy(record, row, len);
+        rememberRecord(link, def, row, 1);
+        return KV_OK;
+    });
+}
+
+extern "C" KvStatus dbUpdate(KvLink handle, KvFile file, void* record) {
+    return withTable(handle, file, [&](Link& link, OpenTable& t) -> KvStatus {
+        const TableDef& def = *t.table->def;
+        const std::size_t len = def.recordLength();
+        unsigned char* row = link.work(0, len);
+        std::memcpy(row, record, len);
+        stampAudit(link, def, row);
+        const std::string identity = recordIdentity(def, row);
+        const ReadMemory::Entry* seen = link.memory().find(identity);
+        Statement* s = link.conn().statement(seen ? def.sqlUpdateChecked : def.sqlUpdate);
+        if (!s) return link.failBackend("Changing a record of table " + def.name);
+        StatementUse use(s);
+        const std::size_t n = def.fields.size();
+        const std::size_t segs = def.keys[0].segments.size();
+        link.scratch().prepare(n + segs);
+        for (std::size_t i = 0; i < n; ++i)
+            if (!bindField(*s, static_cast<int>(i), def.fields[i], row, link.scratch()))
+                return failBadValue(link, def, row);
+        bindKey(*s, static_cast<int>(n), def, 0, 0, static_cast<int>(segs), row, link.scratch());
+        if (seen) s->bindInt(static_cast<int>(n + segs), seen->revision);
+        Step r = s->step();
+        if (r == Step::Error) {
+            if (link.conn().lastError().kind == Failure::Duplicate) return failDuplicate(link, def, row);
+            return link.failBackend("Changing a record of table " + def.name);
+        }
+        if (r == Step::Done) {
+            KvStatus e = exists(link, def, 0, row);
+            if (e == KV_NOT_FOUND)
+                return link.fail(KV_NOT_FOUND, kStorage, 0,
+                                 "The record with key " + keyText(def, 0, row) + " no longer exists in " +
+                                     def.name + "; another session deleted it.");
+            if (e != KV_OK) return e;
+            return link.fail(KV_CHANGED_BY_OTHER, kLock, 0,
+                             "The record with key " + keyText(def, 0, row) + " in " + def.name +
+                                 " was changed by another session since you read it.");
+        }
+        const int64_t revision = s->columnInt(0);
+        ++t.table->generation;
+        std::memcpy(record, row, len);
+        rememberRecord(link, def, row, revision);
+        return KV_OK;
+    });
+}
+
+extern "C" KvStatus dbDelete(KvLink handle, KvFile file, const void* record) {
+    return withTable(handle, file, [&](Link& link, OpenTable& t) -> KvStatus {
+        const TableDef& def = *t.table->def;
+        const auto* rec = static_cast<const unsigned char*>(record);
+        Statement* s = link.conn().statement(def.sqlDelete);
+        if (!s) return link.failBackend("Deleting a record of table " + def.name);
+        StatementUse use(s);
+        const int segs = static_cast<int>(def.keys[0].segments.size());
+        link.scratch().prepare(static_cast<std::size_t>(segs));
+        if (!bindKey(*s, 0, def, 0, 0, segs, rec, link.scratch())) return failBadValue(link, def, rec);
+        Step r = s->step();
+        if (r == Step::Error) return link.failBackend("Deleting a record of table " + def.name);
+        if (r == Step::Done)
+            return link.fail(KV_NOT_FOUND, kStorage, 0,
+                             "The record with key " + keyText(def, 0, rec) + " no longer exists in " +
+                                 def.name + ".");
+        ++t.table->generation;
+        link.memory().forget(recordIdentity(def, rec));
+        return KV_OK;
+    });
+}
+
+extern "C" KvStatus dbReconcile(KvLink handle, KvFile file, int16_t key, void* record) {
+    return withTable(handle, file, [&](Link& link, OpenTable& t) -> KvStatus {
+        const TableDef& def = *t.table->def;
+        if (key == -1) key = 0;
+        if (KvStatus s = checkKey(link, def, key); s != KV_OK) return s;
+        auto* mine = static_cast<unsigned char*>(record);
+        const std::size_t len = def.recordLength();
+        unsigned char* theirs = link.work(1, len);
+        int64_t revision = 0;
+        if (KvStatus s = fetchByKey(link, def, key, mine, theirs, &revision); s != KV_OK) return s;
+        const std::string identity = recordIdentity(def, theirs);
+        const ReadMemory::Entry* seen = link.memory().find(identity);
+        if (!seen)
+            return link.fail(KV_RECONCILE_CONFLICT, kLock, 0,
+                             "The record with key " + keyText(def, 0, theirs) + " in " + def.name +
+                                 " was changed by another session and your original is no longer known; "
+                                 "read the record again and repeat your change.");
+        const auto* base = reinterpret_cast<const unsigned char*>(seen->image.data());
+        std::vector<unsigned char> merged(theirs, theirs + len);
+        for (std::size_t i = 0; i < def.fields.size(); ++i) {
+            const int index = static_cast<int>(i);
+            if (index == def.auditDate || index == def.auditTime || index == def.auditUser ||
+                index == def.auditOrg)
+                continue;  // stamped again by the update that follows
+            const FieldDef& f = def.fields[i];
+            const bool mineChanged = !sameValue(f, mine, base);
+            const bool theirsChanged = !sameValue(f, theirs, base);
+            if (mineChanged && theirsChanged && !sameValue(f, mine, theirs))
+                return link.fail(KV_RECONCILE_CONFLICT, kLock, 0,
+                                 "Another session changed field " + f.name + " of the record with key " +
+                                     keyText(def, 0, theirs) + " in " + def.name +
+                                     " to a different value; read the record again and repeat your change.");
+            if (mineChanged) std::memcpy(merged.data() + f.offset, mine + f.offset, f.size);
+        }
+        std::memcpy(mine, merged.data(), len);
+        // The next update is checked against the stored record just merged.
+        rememberRecord(link, def, theirs, revision);
+        return KV_OK;
+    });
+}
+
+extern "C" KvStatus dbUnlock(KvLink handle, KvFile file, const void* /*record*/) {
+    // Nothing is locked per record on this backend (see the top of this file).
+    return withTable(handle, file, [](Link&, OpenTable&) { return KvStatus{KV_OK}; });
+}

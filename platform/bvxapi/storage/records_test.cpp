@@ -1,0 +1,170 @@
+// Record routines: duplicate keys, not found, audit stamps, and changes by
+// another session (122) with their reconcile (merge and conflict) between two
+// links on one company file.
+#include <ctime>
+
+#include "storage/storage_test_support.h"
+
+namespace kv::storage::test {
+namespace {
+
+class RecordsTest : public StorageTest {
+protected:
+    void SetUp() override {
+        StorageTest::SetUp();
+        f_ = create(billTable());
+    }
+    Rec bill(const std::string& no, const std::string& desc = "", const std::string& qty = "0") {
+        Rec r(billTable());
+        r.set("FREIGHTNO", no).set("DESC", desc).set("QTY", qty);
+        return r;
+    }
+    Rec read(KvLink l, KvFile f, const std::string& no) {
+        Rec r = bill(no);
+        EXPECT_EQ(dbRead(l, f, 0, r.data()), KV_OK) << errorText(l);
+        return r;
+    }
+    KvFile f_ = 0;
+};
+
+TEST_F(RecordsTest, DuplicateKeyIsRefusedWithTheKeyNamed) {
+    Rec r = bill("FB1001", "first");
+    ASSERT_EQ(dbInsert(link_, f_, r.data()), KV_OK);
+    Rec again = bill("FB1001", "second");
+    const Rec before = again;
+    EXPECT_EQ(dbInsert(link_, f_, again.data()), KV_DUPLICATE_KEY);
+    EXPECT_EQ(errorText(), "A record with key FB1001 already exists in LXFBC.");
+    KvDbError e{};
+    ASSERT_EQ(dbLastError(link_, &e), KV_OK);
+    EXPECT_EQ(e.size, 306);
+    EXPECT_EQ(e.category, 2);
+    EXPECT_EQ(e.status, KV_DUPLICATE_KEY);
+    EXPECT_EQ(again.bytes, before.bytes);  // no stamps on a refused record
+    EXPECT_EQ(read(link_, f_, "FB1001").get("DESC"), "first");
+}
+
+TEST_F(RecordsTest, MissingRecordsAnswerNotFound) {
+    Rec r = bill("NONE");
+    EXPECT_EQ(dbRead(link_, f_, 0, r.data()), KV_NOT_FOUND);
+    EXPECT_EQ(dbExists(link_, f_, 0, r.data()), KV_NOT_FOUND);
+    EXPECT_EQ(dbUpdate(link_, f_, r.data()), KV_NOT_FOUND);
+    EXPECT_EQ(dbDelete(link_, f_, r.data()), KV_NOT_FOUND);
+    EXPECT_EQ(dbRead(link_, f_, 1, r.data()), KV_INVALID_ARGUMENT);
+    ASSERT_EQ(dbInsert(link_, f_, r.data()), KV_OK);
+    EXPECT_EQ(dbExists(link_, f_, 0, r.data()), KV_OK);
+    EXPECT_EQ(dbDelete(link_, f_, r.data()), KV_OK);
+    EXPECT_EQ(dbExists(link_, f_, 0, r.data()), KV_NOT_FOUND);
+}
+
+TEST_F(RecordsTest, InsertAndUpdateStampTheAuditFields) {
+    KvLink other = openLink("JANE");
+    KvFile g = open(billTable(), other);
+    Rec r = bill("FB1", "x");
+    std::time_t t0 = std::time(nullptr);
+    ASSERT_EQ(dbInsert(link_, f_, r.data()), KV_OK);
+    std::tm tm{};
+    localtime_r(&t0, &tm);
+    char today[16];
+    std::strftime(today, sizeof today, "%Y%m%d", &tm);
+    EXPECT_EQ(r.raw("AUDTUSER"), "ADMIN   ");
+    EXPECT_EQ(r.raw("AUDTORG"), "SAMLTD");
+    EXPECT_EQ(r.get("AUDTDATE"), today);
+    const long hhmmss = std::stol(r.get("AUDTTIME")) / 100;
+    EXPECT_NEAR(hhmmss % 100 + hhmmss / 100 % 100 * 60 + hhmmss / 10000 * 3600,
+                tm.tm_sec + tm.tm_min * 60 + tm.tm_hour * 3600, 2);
+    EXPECT_EQ(read(link_, f_, "FB1").bytes, r.bytes);
+    Rec o = read(other, g, "FB1");
+    o.set("DESC", "y");
+    ASSERT_EQ(dbUpdate(other, g, o.data()), KV_OK);
+    EXPECT_EQ(o.raw("AUDTUSER"), "JANE    ");
+    EXPECT_EQ(read(link_, f_, "FB1").get("AUDTUSER"), "JANE");
+}
+
+class TwoSessionsTest : public RecordsTest {
+protected:
+    void SetUp() override {
+        RecordsTest::SetUp();
+        other_ = openLink("JANE");
+        g_ = open(billTable(), other_);
+        Rec r = bill("FB1", "original", "5");
+        ASSERT_EQ(dbInsert(link_, f_, r.data()), KV_OK);
+    }
+    KvLink other_ = 0;
+    KvFile g_ = 0;
+};
+
+TEST_F(TwoSessionsTest, ChangeByAnotherSessionIsFoundAndMerged) {
+    Rec mine = read(link_, f_, "FB1");
+    Rec theirs = read(other_, g_, "FB1");
+    theirs.set("QTY", "7");
+    ASSERT_EQ(dbUpdate(other_, g_, theirs.data()), KV_OK);
+
+    mine.set("DESC", "mine");
+    EXPECT_EQ(dbUpdate(link_, f_, mine.data()), KV_CHANGED_BY_OTHER);
+    EXPECT_EQ(errorText(), "The record with key FB1 in LXFBC was changed by another session since you read it.");
+    EXPECT_EQ(read(other_, g_, "FB1").get("DESC"), "original");  // nothing written
+
+    ASSERT_EQ(dbReconcile(link_, f_, -1, mine.data()), KV_OK) << errorText();
+    EXPECT_EQ(mine.get("DESC"), "mine");     // only this session changed it
+    EXPECT_EQ(mine.get("QTY"), "7.0000");    // only the other session changed it
+    ASSERT_EQ(dbUpdate(link_, f_, mine.data()), KV_OK) << errorText();
+    Rec stored = read(other_, g_, "FB1");
+    EXPECT_EQ(stored.get("DESC"), "mine");
+    EXPECT_EQ(stored.get("QTY"), "7.0000");
+}
+
+TEST_F(TwoSessionsTest, BothChangingOneFieldDifferentlyIsAConflict) {
+    Rec mine = read(link_, f_, "FB1");
+    Rec theirs = read(other_, g_, "FB1");
+    theirs.set("QTY", "7");
+    ASSERT_EQ(dbUpdate(other_, g_, theirs.data()), KV_OK);
+    mine.set("QTY", "8");
+    ASSERT_EQ(dbUpdate(link_, f_, mine.data()), KV_CHANGED_BY_OTHER);
+    const Rec before = mine;
+    EXPECT_EQ(dbReconcile(link_, f_, 0, mine.data()), KV_RECONCILE_CONFLICT);
+    EXPECT_NE(errorText().find("field QTY"), std::string::npos) << errorText();
+    EXPECT_EQ(mine.bytes, before.bytes);
+    EXPECT_EQ(read(other_, g_, "FB1").get("QTY"), "7.0000");
+}
+
+TEST_F(TwoSessionsTest, BothChangingOneFieldAlikeMerges) {
+    Rec mine = read(link_, f_, "FB1");
+    Rec theirs = read(other_, g_, "FB1");
+    theirs.set("QTY", "7");
+    ASSERT_EQ(dbUpdate(other_, g_, theirs.data()), KV_OK);
+    mine.set("QTY", "7.0000");
+    ASSERT_EQ(dbUpdate(link_, f_, mine.data()), KV_CHANGED_BY_OTHER);
+    EXPECT_EQ(dbReconcile(link_, f_, 0, mine.data()), KV_OK) << errorText();
+    EXPECT_EQ(dbUpdate(link_, f_, mine.data()), KV_OK);
+}
+
+TEST_F(TwoSessionsTest, OwnSuccessiveUpdatesAndDeletesByOthers) {
+    Rec mine = read(link_, f_, "FB1");
+    for (const char* d : {"a", "b", "c"}) {
+        mine.set("DESC", d);
+        ASSERT_EQ(dbUpdate(link_, f_, mine.data()), KV_OK) << errorText();
+    }
+    Rec theirs = read(other_, g_, "FB1");
+    EXPECT_EQ(theirs.get("DESC"), "c");
+    ASSERT_EQ(dbDelete(other_, g_, theirs.data()), KV_OK);
+    mine.set("DESC", "d");
+    EXPECT_EQ(dbUpdate(link_, f_, mine.data()), KV_NOT_FOUND);
+    EXPECT_NE(errorText().find("another session deleted it"), std::string::npos);
+}
+
+TEST_F(TwoSessionsTest, SecondWriterWaitsForTheFirstToCommit) {
+    int32_t level = 0;
+    ASSERT_EQ(txBegin(link_, &level), KV_OK);
+    Rec r = bill("FB2");
+    ASSERT_EQ(dbInsert(link_, f_, r.data()), KV_OK);
+    // The other link cannot write while this transaction holds the write lock;
+    // it waits its busy timeout and is then told the database is busy.
+    Rec o = bill("FB3");
+    EXPECT_EQ(dbInsert(other_, g_, o.data()), KV_LOCKED);
+    EXPECT_NE(errorText(other_).find("try again"), std::string::npos);
+    ASSERT_EQ(txCommit(link_, level), KV_OK);
+    EXPECT_EQ(dbInsert(other_, g_, o.data()), KV_OK) << errorText(other_);
+}
+
+}  // namespace
+}  // namespace kv::storage::test

@@ -1,0 +1,16 @@
+// The SQLite backend: one connection to one company database file.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "storage/backend.h"
+
+namespace kv::storage {
+
+// Open (creating when missing) the database file at path: WAL journal,
+// synchronous FULL, a busy timeout so that a second connection waits for a
+// writer instead of failing at once.  Null with error filled on failure.
+std::unique_ptr<Connection> openSqliteConnection(const std::string& path, BackendError& error);
+
+}  // namespace kv::storage

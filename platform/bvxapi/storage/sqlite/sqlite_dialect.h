@@ -1,0 +1,37 @@
+// SQL spelling for SQLite.
+//
+// Column encodings (see storage/field_codec.h for the byte formats):
+//   char              TEXT COLLATE BINARY (byte order)
+//   unsigned, int16, int32, bool, date, time   INTEGER
+//   real              REAL
+//   decimal           BLOB (9 bytes, byte order = numeric order)
+// Pattern match: GLOB (case sensitive, `*` and `?`), with the column's
+// trailing blanks removed; `[` and `]` are bracketed to stand for themselves.
+// Transactions: BEGIN IMMEDIATE at level 1 (a writer takes the write lock at
+// once, so two links never deadlock upgrading read locks), savepoints below.
+#pragma once
+
+#include "storage/backend.h"
+
+namespace kv::storage {
+
+class SqliteDialect final : public Dialect {
+public:
+    std::string column(const std::string& name) const override;
+    std::string placeholder(std::size_t index) const override;
+    std::string patternMatch(const std::string& column, const std::string& placeholder,
+                             bool negated) const override;
+    std::string table(const std::string& name) const override;
+    std::string columnNotIndexed(const std::string& name) const override;
+    std::string columnType(int16_t fieldType) const override;
+    std::string revisionType() const override { return "INTEGER NOT NULL"; }
+    std::string patternValue(std::string_view filterPattern) const override;
+    std::string begin(int level) const override;
+    std::string commit(int level) const override;
+    std::string rollback(int level) const override;
+    std::string afterRollback(int level) const override;
+    std::string tableExistsQuery() const override;
+    std::string backendName() const override { return "sqlite"; }
+};
+
+}  // namespace kv::storage

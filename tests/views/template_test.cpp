@@ -1,0 +1,307 @@
+// The view template through a real view library: identification, dispatch,
+// field operations, status merging, observers and re-entry, no heap on the
+// Get and Put paths.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "instance.h"
+#include "kestav/decimal.h"
+#include "view_harness.h"
+
+// Counting allocator: every operator new of the process is counted.
+static std::atomic<long> g_allocations{0};
+void* operator new(std::size_t n) {
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using vtest::TempSite;
+using vtest::View;
+
+namespace {
+
+TEST(StatusMerge, StoppingStatusesAreNeverReplaced) {
+    struct Case {
+        KvStatus kept, fresh, merged, weak;
+    } cases[] = {
+        {0, 10, 10, 10},        {10, 1024, 1024, 10},    {-5, 1140, 1140, -5},
+        {1140, 1024, 1140, 1140}, {32766, 1060, 1060, 1060}, {0, 0, 0, 0},
+        {1140, 10, 1140, 1140}, {10, -1, -1, 10},
+    };
+    for (const Case& c : cases) {
+        KvStatus a = c.kept, b = c.kept;
+        kv::vt::merge(a, c.fresh);
+        kv::vt::mergeWeak(b, c.fresh);
+        EXPECT_EQ(c.merged, a) << c.kept << " + " << c.fresh;
+        EXPECT_EQ(c.weak, b) << c.kept << " + " << c.fresh;
+    }
+    EXPECT_FALSE(kv::vt::stops(10));
+    EXPECT_FALSE(kv::vt::stops(-3));
+    EXPECT_TRUE(kv::vt::stops(1));
+}
+
+class TemplateTest : public ::testing::Test {
+protected:
+    TempSite site;
+};
+
+TEST_F(TemplateTest, IdentifyAnswersVersionDescriptionAndTableNames) {
+    KvBoundView* v = viewBind("LX0302", "LX");
+    ASSERT_NE(nullptr, v);
+    KvCallBlock b{};
+    char version[8] = {};
+    unsigned char date[5] = {};
+    b.op = 1;
+    b.handle = reinterpret_cast<intptr_t>(version);
+    b.data = date;
+    EXPECT_EQ(0, viewIdentify(v)(&b, sizeof b));
+    EXPECT_STREQ("55A", version);
+    EXPECT_EQ(20080402, dateToNumber(date));
+
+    char names[16] = {};
+    b = KvCallBlock{};
+    b.op = 6;
+    b.handle = reinterpret_cast<intptr_t>(names);
+    b.number = 7;
+    EXPECT_EQ(1081, viewIdentify(v)(&b, sizeof b));
+    b.number = 8;
+    EXPECT_EQ(0, viewIdentify(v)(&b, sizeof b));
+    EXPECT_EQ(0, std::memcmp("LXFBD   ", names, 8));
+
+    int16_t tables = -1;
+    b = KvCallBlock{};
+    b.op = 5;
+    b.data = &tables;
+    EXPECT_EQ(0, viewIdentify(v)(&b, sizeof b));
+    EXPECT_EQ(1, tables);
+    b.op = 99;
+    EXPECT_EQ(103, viewIdentify(v)(&b, sizeof b));
+    viewRelease(v);
+
+    KvBoundView* init = viewBind("LX0100", "LX");
+    b = KvCallBlock{};
+    b.op = 5;
+    b.data = &tables;
+    EXPECT_EQ(0, viewIdentify(init)(&b, sizeof b));
+    EXPECT_EQ(0, tables);
+    viewRelease(init);
+}
+
+TEST_F(TemplateTest, ComposedViewIdsWithAndWithoutBuffer) {
+    struct Case {
+        const char* view;
+        int16_t bytes;
+        std::vector<std::string> ids;
+    } cases[] = {
+        {"LX0300", 7, {"LX0301"}},           {"LX0301", 14, {"LX0300", "LX0302"}},
+        {"LX0302", 7, {"LX0301"}},           {"LX0200", 14, {"LX0303", ""}},
+        {"LX0303", 7, {"LX0200"}},           {"LX0100", 0, {}},
+    };
+    for (const Case& c : cases) {
+        KvBoundView* v = viewBind(c.view, "LX");
+        ASSERT_NE(nullptr, v);
+        KvCallBlock b{};
+        b.op = KV_OP_COMPOSED_IDS;
+        int16_t n = -1;
+        b.data2 = &n;
+        EXPECT_EQ(0, viewRoto(v)(&b, sizeof b));
+        EXPECT_EQ(c.bytes, n) << c.view;
+        char ids[32] = {};
+        b.data = ids;
+        EXPECT_EQ(0, viewRoto(v)(&b, sizeof b));
+        ASSERT_EQ(static_cast<int16_t>(c.ids.size()), n) << c.view;
+        for (size_t i = 0; i < c.ids.size(); ++i) EXPECT_EQ(c.ids[i], std::string(ids + 7 * i)) << c.view;
+        viewRelease(v);
+    }
+}
+
+TEST_F(TemplateTest, UnknownOperationAnswers103WithMessage) {
+    View v(site.session(), "LX0300");
+    ASSERT_TRUE(v.ok());
+    EXPECT_EQ(103, v.op(777));
+    auto msgs = TempSite::takeNumbers(site.session());
+    ASSERT_EQ(1u, msgs.size());
+    EXPECT_EQ(31010, msgs[0]);
+    EXPECT_EQ(0, v.op(KV_OP_RESERVED_10004));
+    EXPECT_EQ(103, v.op(KV_OP_RESERVED_10102));
+}
+
+TEST_F(TemplateTest, FieldLookupBoundaries) {
+    View v(site.session(), "LX0302");
+    ASSERT_TRUE(v.ok());
+    int16_t count = 0;
+    EXPECT_EQ(0, v.op(KV_OP_FIELD_COUNT, 0, 0, &count));
+    EXPECT_EQ(52, count);
+    char name[11] = {};
+    int32_t number = 0;
+    EXPECT_EQ(1141, v.op(KV_OP_FIELD_BY_POSITION, 0, 0, name, &number));
+    EXPECT_EQ(0, v.op(KV_OP_FIELD_BY_POSITION, 0, 41, name, &number));
+    EXPECT_EQ(std::string("NEWCOST   "), std::string(name, 10));
+    EXPECT_EQ(41, number);
+    unsigned char buf[16];
+    EXPECT_EQ(1000, v.op(KV_OP_GET, 53, sizeof buf, buf));
+    int32_t attr = 0;
+    EXPECT_EQ(1142, v.op(KV_OP_FIELD_ATTRIBUTES, 53, 0, &attr));
+    // Key segments always report readable and editable; calculated fields carry bit 4.
+    EXPECT_EQ(0, v.op(KV_OP_FIELD_ATTRIBUTES, 1, 0, &attr));
+    EXPECT_EQ(0x8E, attr & 0xFF);
+    EXPECT_EQ(0, v.op(KV_OP_FIELD_ATTRIBUTES, v.field("NEWCOST"), 0, &attr));
+    EXPECT_EQ(0x16, attr);
+    EXPECT_EQ(0, v.op(KV_OP_FIELD_ATTRIBUTES, v.field("EXCISEAMT"), 0, &attr));
+    EXPECT_EQ(0x06, attr);
+    int16_t type[4] = {};
+    EXPECT_EQ(0, v.op(KV_OP_FIELD_TYPE, v.field("MARKUP"), 0, type));
+    EXPECT_EQ(6, type[0]);
+    EXPECT_EQ(5, type[1]);
+    EXPECT_EQ(5, type[2]);
+    int32_t exists = -1;
+    EXPECT_EQ(0, v.op(KV_OP_FIELD_EXISTS, 52, 0, &exists));
+    EXPECT_EQ(1, exists);
+    EXPECT_EQ(0, v.op(KV_OP_FIELD_EXISTS, 53, 0, &exists));
+    EXPECT_EQ(0, exists);
+    int16_t keys = 0;
+    EXPECT_EQ(0, v.op(KV_OP_KEY_COUNT, 0, 0, &keys));
+    EXPECT_EQ(1, keys);
+    char keyName[32];
+    int16_t segs = 0;
+    int32_t fields[10] = {};
+    EXPECT_EQ(1121, v.op(KV_OP_KEY_DESCRIPTION, 0, 1, keyName, &segs, fields));
+    EXPECT_EQ(0, v.op(KV_OP_KEY_DESCRIPTION, 0, 0, keyName, &segs, fields));
+    EXPECT_EQ(3, segs);
+    EXPECT_EQ(3, fields[2]);
+    TempSite::takeMessages(site.session());
+}
+
+TEST_F(TemplateTest, PutConvertsByType) {
+    View v(site.session(), "LX0300");
+    ASSERT_TRUE(v.ok());
+    // Shorter text is padded; an embedded NUL ends the value.
+    const char value[] = "AB\0CD";
+    EXPECT_EQ(0, v.op(KV_OP_PUT, v.field("DESC"), 5, const_cast<char*>(value), nullptr, nullptr, 1));
+    char desc[60];
+    EXPECT_EQ(0, v.op(KV_OP_GET, v.field("DESC"), sizeof desc, desc));
+    EXPECT_EQ(std::string("AB") + std::string(58, ' '), std::string(desc, 60));
+    // A shorter buffer gets the leading bytes.
+    char two[2];
+    EXPECT_EQ(0, v.op(KV_OP_GET, v.field("DESC"), 2, two));
+    EXPECT_EQ(0, std::memcmp("AB", two, 2));
+    // A shorter decimal of the same decimals is widened; a get into a shorter one rescales.
+    unsigned char d5[5];
+    decFromText(d5, 5, 3, "-12.345");
+    EXPECT_EQ(0, v.op(KV_OP_PUT, v.field("FREIGHTAMT"), 5, d5, nullptr, nullptr, 1));
+    EXPECT_EQ("-12.345", v.get("FREIGHTAMT"));
+    unsigned char d6[6] = {};
+    EXPECT_EQ(0, v.op(KV_OP_GET, v.field("FREIGHTAMT"), 6, d6));
+    char text[32];
+    decToText(d6, 6, 3, text, sizeof text);
+    EXPECT_STREQ("-12.345", text);
+    // Dates must be real days when verified.
+    unsigned char bad[5];
+    decFromText(bad, 5, 0, "20230229");
+    EXPECT_EQ(1140, v.op(KV_OP_PUT, v.field("FREIGHTDT"), 5, bad, nullptr, nullptr, 1));
+    EXPECT_EQ(std::vector<int>{31016}, TempSite::takeNumbers(site.session()));
+}
+
+TEST_F(TemplateTest, ListFieldsAreCheckedOnVerifiedPutAndByVerify) {
+    View v(site.session(), "LX0300");
+    ASSERT_TRUE(v.ok());
+    EXPECT_EQ(0, v.op(KV_OP_INIT));
+    EXPECT_EQ("0", v.get("POSTED"));
+    EXPECT_EQ("0", v.get("DISTTYPE"));
+    EXPECT_EQ(0, v.put("FREIGHTNO", "FB1"));
+    EXPECT_EQ(1140, v.put("DISTTYPE", "2"));
+    EXPECT_EQ(std::vector<int>{31006}, TempSite::takeNumbers(site.session()));
+    EXPECT_EQ("0", v.get("DISTTYPE"));
+    EXPECT_EQ(0, v.put("DISTTYPE", "2", false));
+    EXPECT_EQ(1024, v.op(KV_OP_VERIFY));
+    EXPECT_EQ(std::vector<int>{31006}, TempSite::takeNumbers(site.session()));
+    EXPECT_EQ(1024, v.op(KV_OP_INSERT));
+    TempSite::takeMessages(site.session());
+    EXPECT_EQ(0, v.put("DISTTYPE", "1"));
+    EXPECT_EQ(0, v.op(KV_OP_VERIFY));
+}
+
+TEST_F(TemplateTest, OrderAndTransactionLimits) {
+    View v(site.session(), "LX0200");
+    ASSERT_TRUE(v.ok());
+    EXPECT_EQ(0, v.op(KV_OP_ORDER, 0, 0));
+    EXPECT_EQ(1121, v.op(KV_OP_ORDER, 0, 2));
+    EXPECT_EQ(std::vector<int>{31000}, TempSite::takeNumbers(site.session()));
+    EXPECT_EQ(0, v.op(KV_OP_ORDER, 0, 1));
+    int32_t attr = 0;
+    v.op(KV_OP_FIELD_ATTRIBUTES, 1, 0, &attr);
+    EXPECT_TRUE(attr & 0x08);  // FMTITEMNO is the current key now
+    v.op(KV_OP_FIELD_ATTRIBUTES, 2, 0, &attr);
+    EXPECT_FALSE(attr & 0x08);
+    EXPECT_TRUE(attr & 0x80);  // still a segment of key 0
+}
+
+// An observer that re-enters the view during change notification.
+struct Reentry {
+    View* view;
+    std::vector<std::string> events;
+    std::string seenInside;
+};
+
+int16_t onEvent(void* user, int32_t event, int32_t, intptr_t a1, intptr_t, void*, void*) {
+    auto* r = static_cast<Reentry*>(user);
+    r->events.push_back(std::to_string(event) + ":" + std::to_string(a1));
+    if (event == 0 && a1 == r->view->field("NEWCOST") && r->seenInside.empty()) r->seenInside = r->view->get("NEWCOST");
+    return 0;
+}
+
+TEST_F(TemplateTest, ObserversSeeChangedFieldsAndMayReenter) {
+    View v(site.session(), "LX0302");
+    ASSERT_TRUE(v.ok());
+    Reentry r{&v, {}, {}};
+    ASSERT_EQ(0, v.op(KV_OP_NOTIFY, 0, 0, reinterpret_cast<void*>(&onEvent), &r));
+    v.put("COST", "4");
+    // The put field and the field the recalculation changed (BASEPRICE stays 0
+    // without a markup); the changed bit alone raises no attribute event.
+    const int cost = v.field("COST"), newcost = v.field("NEWCOST");
+    std::vector<std::string> expected = {"0:" + std::to_string(cost), "0:" + std::to_string(newcost)};
+    EXPECT_EQ(expected, r.events);
+    EXPECT_EQ("4.000", r.seenInside);
+    // The outer call still finished with its own state.
+    EXPECT_EQ("4.000", v.get("NEWCOST"));
+    int32_t dirty = 0;
+    v.op(KV_OP_DIRTY, 0, 0, &dirty);
+    EXPECT_EQ(1, dirty);
+    // Init reports itself with event 30, not field by field.
+    r.events.clear();
+    v.op(KV_OP_INIT);
+    EXPECT_EQ((std::vector<std::string>{"30:13"}), r.events);
+    // Unregistering twice is harmless; afterwards nothing is reported.
+    EXPECT_EQ(0, v.op(KV_OP_NOTIFY, 1, 0, reinterpret_cast<void*>(&onEvent), &r));
+    EXPECT_EQ(0, v.op(KV_OP_NOTIFY, 1, 0, reinterpret_cast<void*>(&onEvent), &r));
+    r.events.clear();
+    v.put("COST", "5");
+    EXPECT_TRUE(r.events.empty());
+}
+
+TEST_F(TemplateTest, GetAndPutDoNotAllocate) {
+    View v(site.session(), "LX0302");
+    ASSERT_TRUE(v.ok());
+    const int32_t qty = v.field("QTY"), desc = v.field("ITEMDESC");
+    unsigned char value[10];
+    decFromText(value, 10, 4, "12.5");
+    char text[60];
+    std::memset(text, 'x', sizeof text);
+    const long before = g_allocations.load();
+    for (int i = 0; i < 100; ++i) {
+        v.op(KV_OP_PUT, qty, 10, value, nullptr, nullptr, 1);
+        v.op(KV_OP_GET, qty, 10, value);
+        v.op(KV_OP_PUT, desc, 60, text, nullptr, nullptr, 1);
+        v.op(KV_OP_GET, desc, 60, text);
+    }
+    EXPECT_EQ(before, g_allocations.load());
+}
+
+}  // namespace

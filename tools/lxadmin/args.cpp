@@ -1,0 +1,144 @@
+// Matching lxadmin's command line against its command table (see args.h).
+#include "args.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace lxadmin {
+namespace {
+
+std::vector<std::string> split(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+const OptionSpec* findOption(const CommandSpec& c, const std::string& name) {
+    for (const auto& o : c.options)
+        if (name == o.name) return &o;
+    return nullptr;
+}
+
+ParseResult usage(const CommandSpec* c, const std::string& why) {
+    ParseResult r;
+    r.kind = ParseResult::Usage;
+    r.text = why;
+    if (c) r.text += "\nUsage: lxadmin " + std::string(c->words) + " " + c->operands +
+                     "\nSee \"lxadmin " + c->words + " --help\".";
+    else r.text += "\nSee \"lxadmin --help\" for the commands.";
+    return r;
+}
+
+}  // namespace
+
+std::string commandHelp(const CommandSpec& c) {
+    std::string out = "Usage: lxadmin " + std::string(c.words) + " " + c.operands;
+    for (const auto& o : c.options)
+        out += " [" + std::string(o.name) + (o.value ? " " + std::string(o.value) : "") + "]";
+    out += "\n\n" + std::string(c.help) + "\n";
+    if (!c.options.empty()) {
+        out += "\nOptions:\n";
+        for (const auto& o : c.options) {
+            std::string head = std::string(o.name) + (o.value ? " " + std::string(o.value) : "");
+            out += "  " + head + std::string(head.size() < 24 ? 24 - head.size() : 1, ' ') +
+                   o.help + "\n";
+        }
+    }
+    out += "\nDIR is the site folder; \"-\" or leaving it out (where that is unambiguous) uses "
+           "$KESTAV_SITE.\nExit status: 0 done, 1 refused, 2 wrong usage.\n";
+    return out;
+}
+
+std::string overviewHelp(const std::vector<CommandSpec>& table) {
+    std::string out = "Usage: lxadmin COMMAND ARGUMENTS... (lxadmin COMMAND --help tells more)\n\n"
+                      "Administers a site: its users, security groups, companies and rights.\n\n"
+                      "Commands:\n";
+    for (const auto& c : table) {
+        std::string head = std::string(c.words) + " " + c.operands;
+        out += "  " + head + std::string(head.size() < 44 ? 44 - head.size() : 1, ' ') +
+               c.summary + "\n";
+    }
+    out += "\nExit status: 0 done, 1 refused, 2 wrong usage.\n";
+    return out;
+}
+
+ParseResult parseCommandLine(const std::vector<std::string>& args,
+                             const std::vector<CommandSpec>& table) {
+    // The command is the longest run of leading words that names one.
+    const CommandSpec* command = nullptr;
+    size_t used = 0;
+    for (const auto& c : table) {
+        auto words = split(c.words);
+        if (words.size() > used && words.size() <= args.size() &&
+            std::equal(words.begin(), words.end(), args.begin())) {
+            command = &c;
+            used = words.size();
+        }
+    }
+    bool wantsHelp = false;
+    for (const auto& a : args) wantsHelp = wantsHelp || a == "--help" || a == "-h";
+    if (!command) {
+        if (wantsHelp || args.empty()) {
+            ParseResult r;
+            r.kind = args.empty() ? ParseResult::Usage : ParseResult::Help;
+            r.text = overviewHelp(table);
+            return r;
+        }
+        return usage(nullptr, "Unknown command \"" + args[0] + "\".");
+    }
+    if (wantsHelp) {
+        ParseResult r;
+        r.kind = ParseResult::Help;
+        r.text = commandHelp(*command);
+        return r;
+    }
+
+    Invocation inv;
+    inv.command = command;
+    std::vector<std::string> operands;
+    for (size_t i = used; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.size() > 2 && a.rfind("--", 0) == 0) {
+            std::string name = a.substr(0, a.find('='));
+            const OptionSpec* o = findOption(*command, name);
+            if (!o) return usage(command, "Unknown option " + name + ".");
+            std::string value;
+            if (a.find('=') != std::string::npos) {
+                if (!o->value) return usage(command, "The option " + name + " takes no value.");
+                value = a.substr(a.find('=') + 1);
+            } else if (o->value) {
+                if (i + 1 >= args.size())
+                    return usage(command, "The option " + name + " needs a value " + o->value + ".");
+                value = args[++i];
+            }
+            inv.options[name] = value;
+        } else {
+            operands.push_back(a);
+        }
+    }
+
+    auto names = split(command->operands);
+    bool variadic = !names.empty() && names.back().size() > 3 &&
+                    names.back().compare(names.back().size() - 3, 3, "...") == 0;
+    size_t fixed = names.size();
+    // Without DIR: one operand short of a fixed count, never for a repeating list.
+    if (!variadic && operands.size() + 1 == fixed) operands.insert(operands.begin(), "-");
+    if (variadic ? operands.size() < fixed : operands.size() != fixed)
+        return usage(command, "Expected " + std::string(command->operands) + ", got " +
+                                  std::to_string(operands.size()) + " operand(s).");
+    inv.site = operands.front();
+    if (inv.site == "-") {
+        const char* env = std::getenv("KESTAV_SITE");
+        if (!env || !*env)
+            return usage(command, "No site folder: give DIR or set KESTAV_SITE.");
+        inv.site = env;
+    }
+    inv.operands.assign(operands.begin() + 1, operands.end());
+    ParseResult r;
+    r.kind = ParseResult::Run;
+    r.invocation = std::move(inv);
+    return r;
+}
+
+}  // namespace lxadmin

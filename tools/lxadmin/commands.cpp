@@ -1,0 +1,79 @@
+// The command table of lxadmin and the helpers its handlers share.
+#include "commands.h"
+
+#include <cctype>
+#include <iostream>
+
+namespace lxadmin {
+
+const std::vector<CommandSpec>& commandTable() {
+    static const std::vector<CommandSpec> table = {
+        {"site create", "DIR", {}, "create a new site in folder DIR",
+         "Creates the folder DIR (and its parents) with a new site: the system database\n"
+         "site.db and the folder companies/.  The site starts with the user ADMIN, who\n"
+         "needs no password and is exempt from security.",
+         siteCreate},
+        {"user add", "DIR NAME",
+         {{"--password-stdin", nullptr, "read the user's password from the first line of standard input"}},
+         "add a user (optionally with a password)",
+         "Adds the user NAME (up to 8 letters, digits or _; stored in upper case).\n"
+         "Without --password-stdin the user signs on without a password.  Passwords are\n"
+         "stored only as salted PBKDF2-HMAC-SHA256 hashes.",
+         userAdd},
+        {"user assign", "DIR COMPANY NAME GROUP", {}, "put a user into a security group of a company",
+         "Makes user NAME a member of security group GROUP of company COMPANY.  With the\n"
+         "company's security on, a user must belong to a group of the company to sign on.",
+         userAssign},
+        {"group add", "DIR COMPANY GROUP RESOURCE...",
+         {{"--app", "APP", "application of the resources (default LX)"}},
+         "create a security group or add resources to it",
+         "Creates security group GROUP of company COMPANY, or adds to it when it exists,\n"
+         "granting the resources named (up to 10 characters each, e.g. LXFBC, LXMAINTAIN,\n"
+         "LXIMPORT, LXEXPORT, **ADMIN**).  DIR cannot be left out here; use - for $KESTAV_SITE.",
+         groupAdd},
+        {"security", "DIR COMPANY on|off", {}, "switch the security of a company on or off",
+         "With security on, users need a group of the company to sign on and get only the\n"
+         "rights their groups hold.  With it off, every user of the site has every right.",
+         securitySet},
+        {"company create", "DIR ID",
+         {{"--name", "TEXT", "the company's name (default: the ID)"},
+          {"--home-currency", "CUR", "its home currency code (default USD)"}},
+         "create a company with its own SQLite database",
+         "Creates company ID (up to 6 letters or digits) with an empty SQLite database\n"
+         "companies/ID.db in the site.  Its security is on.",
+         companyCreate},
+        {"activations", "DIR COMPANY", {}, "list the applications activated in a company",
+         "Lists the activation records of the company: application, version, the date the\n"
+         "record was written and the user who wrote it.",
+         companyActivations},
+        {"show", "DIR", {}, "show the site: users, groups, assignments, companies",
+         "Shows the site's users (whether they have a password, never the password),\n"
+         "companies with their security switch and activations, security groups with\n"
+         "their resources, and which users belong to which groups.",
+         siteShow},
+    };
+    return table;
+}
+
+std::string upper(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+int finish(const kv::site::Outcome& outcome, const std::string& done) {
+    if (!outcome.ok()) {
+        std::cerr << "lxadmin: " << outcome.message << "\n";
+        return kExitRefused;
+    }
+    if (!done.empty()) std::cout << done << "\n";
+    return kExitOk;
+}
+
+bool openSite(const Invocation& inv, std::unique_ptr<kv::site::Site>& site, int& exitCode) {
+    kv::site::Outcome o = kv::site::Site::open(inv.site, site);
+    if (o.ok()) return true;
+    exitCode = finish(o, "");
+    return false;
+}
+
+}  // namespace lxadmin

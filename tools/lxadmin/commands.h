@@ -1,0 +1,37 @@
+// The commands of lxadmin: the table that args.cpp parses against, and the
+// handlers, one file per command group (cmd_site.cpp, cmd_user.cpp,
+// cmd_group.cpp, cmd_company.cpp).
+#ifndef LXADMIN_COMMANDS_H
+#define LXADMIN_COMMANDS_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "args.h"
+#include "site/site.h"
+
+namespace lxadmin {
+
+const std::vector<CommandSpec>& commandTable();
+
+int siteCreate(const Invocation& inv);
+int siteShow(const Invocation& inv);
+int userAdd(const Invocation& inv);
+int userAssign(const Invocation& inv);
+int groupAdd(const Invocation& inv);
+int securitySet(const Invocation& inv);
+int companyCreate(const Invocation& inv);
+int companyActivations(const Invocation& inv);
+
+// Shared by the handlers: report an outcome (a refusal goes to standard
+// error) and answer the exit code.
+int finish(const kv::site::Outcome& outcome, const std::string& done);
+// A name as the site stores it (upper case), for messages.
+std::string upper(std::string name);
+// Opens the site of the invocation; on failure reports it and answers false.
+bool openSite(const Invocation& inv, std::unique_ptr<kv::site::Site>& site, int& exitCode);
+
+}  // namespace lxadmin
+
+#endif

@@ -1,0 +1,224 @@
+// lxadmin end to end: the built program is run on a temporary site, its exit
+// status and output checked, and what it set up is checked by signing on.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "kestav/session.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Lxadmin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/lxadmin-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        tmp = pattern;
+        site = (tmp / "site").string();
+    }
+    void TearDown() override { fs::remove_all(tmp); }
+
+    // Runs lxadmin with args; input goes to its standard input; siteEnv, when
+    // given, becomes KESTAV_SITE (else it is unset).
+    Outcome run(std::vector<std::string> args, const std::string& input = "",
+            const char* siteEnv = nullptr) {
+        std::ofstream(tmp / "in") << input;
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (siteEnv) setenv("KESTAV_SITE", siteEnv, 1);
+            else unsetenv("KESTAV_SITE");
+            int in = open((tmp / "in").c_str(), O_RDONLY);
+            int out = open((tmp / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = open((tmp / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(err, 2);
+            std::vector<char*> argv{const_cast<char*>(LXADMIN_PATH)};
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(LXADMIN_PATH, argv.data());
+            _exit(127);
+        }
+        Outcome r;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = slurp(tmp / "out");
+        r.err = slurp(tmp / "err");
+        return r;
+    }
+
+    // Runs and expects exit status `status`, reporting the output otherwise.
+    Outcome expect(int status, std::vector<std::string> args, const std::string& input = "") {
+        Outcome r = run(std::move(args), input);
+        EXPECT_EQ(r.status, status) << "stdout: " << r.out << "\nstderr: " << r.err;
+        return r;
+    }
+
+    void makeSite() {
+        expect(0, {"site", "create", site});
+        expect(0, {"company", "create", site, "samltd", "--name", "Sample Importers Ltd.",
+                   "--home-currency", "cad"});
+        expect(0, {"user", "add", site, "clerk", "--password-stdin"}, "Secret1\n");
+        expect(0, {"user", "add", site, "viewer"});
+        expect(0, {"group", "add", site, "SAMLTD", "BUYERS", "LXFBC", "lxmaintain"});
+        expect(0, {"user", "assign", site, "SAMLTD", "CLERK", "BUYERS"});
+    }
+
+    fs::path tmp;
+    std::string site;
+};
+
+TEST_F(Lxadmin, EveryCommandHasHelpAndUsageErrorsExitTwo) {
+    Outcome all = expect(0, {"--help"});
+    for (const char* words : {"site create", "user add", "user assign", "group add", "security",
+                              "company create", "activations", "show"}) {
+        EXPECT_NE(all.out.find(std::string("  ") + words + " "), std::string::npos) << words;
+        std::vector<std::string> args;
+        std::istringstream in(words);
+        for (std::string w; in >> w;) args.push_back(w);
+        args.push_back("--help");
+        Outcome one = expect(0, args);
+        EXPECT_EQ(one.out.rfind(std::string("Usage: lxadmin ") + words + " ", 0), 0u) << one.out;
+    }
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{}, "Usage: lxadmin COMMAND"},
+        {{"frobnicate"}, "Unknown command \"frobnicate\""},
+        {{"user", "add", "DIR", "NAME", "--password"}, "Unknown option --password"},
+        {{"user", "add", "NAME"}, "give DIR or set KESTAV_SITE"},
+        {{"user", "add", "DIR", "A", "B"}, "Expected DIR NAME, got 3"},
+        {{"group", "add", "DIR", "SAMLTD", "G"}, "Expected DIR COMPANY GROUP RESOURCE..."},
+        {{"group", "add", "DIR", "SAMLTD", "G", "R", "--app"}, "needs a value APP"},
+        {{"security", "DIR", "SAMLTD", "maybe"}, "say \"on\" or \"off\""},
+        {{"show", "--name=x"}, "Unknown option --name"},
+    };
+    for (const auto& c : cases) {
+        Outcome r = expect(2, c.args);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(Lxadmin, BuildsASiteThatSignOnAndSecurityFollow) {
+    makeSite();
+    Outcome show = expect(0, {"show", site});
+    std::string expected =
+        "Site " + site +
+        "\n\nUsers\n"
+        "  ADMIN    no password, site administrator (exempt from security)\n"
+        "  CLERK    password\n"
+        "  VIEWER   no password\n"
+        "\nCompanies\n"
+        "  SAMLTD Sample Importers Ltd.  home currency CAD  security on  sqlite companies/SAMLTD.db\n"
+        "         activations: none\n"
+        "\nSecurity groups\n"
+        "  SAMLTD BUYERS   LX:LXFBC, LX:LXMAINTAIN\n"
+        "\nAssignments\n"
+        "  SAMLTD CLERK    in BUYERS\n";
+    EXPECT_EQ(show.out, expected);
+    EXPECT_EQ(show.out.find("Secret1"), std::string::npos);
+
+    KvSession* s = nullptr;
+    ASSERT_EQ(kvSignOn(site.c_str(), "SAMLTD", "CLERK", "Secret1", &s), KV_OK) << kvLastSignOnError();
+    EXPECT_EQ(securityHasResource(s, s->companyLink, "LXMAINTAIN"), 1);
+    EXPECT_EQ(securityHasResource(s, s->companyLink, "LXIMPORT  "), 0);
+    kvSignOff(s);
+    EXPECT_EQ(kvSignOn(site.c_str(), "SAMLTD", "VIEWER", nullptr, &s), KV_NO_RIGHT);
+
+    expect(0, {"security", site, "SAMLTD", "off"});
+    ASSERT_EQ(kvSignOn(site.c_str(), "SAMLTD", "VIEWER", nullptr, &s), KV_OK);
+    EXPECT_EQ(securityActive(s->companyLink), 0);
+    kvSignOff(s);
+}
+
+TEST_F(Lxadmin, RefusalsExitOneAndChangeNothing) {
+    makeSite();
+    std::string before = run({"show", site}).out;
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        const char* says;
+    } cases[] = {
+        {{"site", "create", site}, "", "already holds a site"},
+        {{"company", "create", site, "SAMLTD"}, "", "exists already"},
+        {{"company", "create", site, "TOOLONGID"}, "", "1 to 6 characters"},
+        {{"company", "create", site, "NEWCO", "--home-currency", "EURO"}, "", "must be 3 letters"},
+        {{"user", "add", site, "CLERK"}, "", "exists already"},
+        {{"user", "add", site, "NEWBIE", "--password-stdin"}, "", "found no line"},
+        {{"user", "add", site, "NEWBIE", "--password-stdin"}, "\n", "password of NEWBIE is empty"},
+        {{"user", "assign", site, "SAMLTD", "CLERK", "SELLERS"}, "", "no security group SELLERS"},
+        {{"user", "assign", site, "SAMLTD", "GHOST", "BUYERS"}, "", "no user GHOST"},
+        {{"group", "add", site, "NOCO", "G", "LXFBC"}, "", "no company NOCO"},
+        {{"group", "add", site, "SAMLTD", "G", "LX FBC"}, "", "without blanks"},
+        {{"security", site, "NOCO", "on"}, "", "no company NOCO"},
+        {{"activations", site, "NOCO"}, "", "no company NOCO"},
+        {{"show", site + "/missing"}, "", "There is no site"},
+    };
+    for (const auto& c : cases) {
+        Outcome r = expect(1, c.args, c.input);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(run({"show", site}).out, before);
+    EXPECT_FALSE(fs::exists(site + "/companies/NEWCO.db"));
+}
+
+TEST_F(Lxadmin, SiteFolderFromTheEnvironment) {
+    Outcome created = run({"site", "create"}, "", site.c_str());
+    EXPECT_EQ(created.status, 0) << created.err;
+    EXPECT_EQ(run({"company", "create", "-", "ENVCO"}, "", site.c_str()).status, 0);
+    EXPECT_EQ(run({"group", "add", "-", "ENVCO", "ALL", "LXFBC"}, "", site.c_str()).status, 0);
+    Outcome shown = run({"show"}, "", site.c_str());
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("ENVCO  ALL      LX:LXFBC"), std::string::npos) << shown.out;
+}
+
+TEST_F(Lxadmin, ActivationsListWhatWasWritten) {
+    makeSite();
+    Outcome none = expect(0, {"activations", site, "samltd"});
+    EXPECT_EQ(none.out, "No application is activated in company SAMLTD.\n");
+
+    setenv("KESTAV_SESSION_DATE", "20240315", 1);
+    KvSession* s = nullptr;
+    ASSERT_EQ(kvSignOn(site.c_str(), "SAMLTD", "ADMIN", nullptr, &s), KV_OK);
+    unsetenv("KESTAV_SESSION_DATE");
+    unsigned char record[35] = {'L', 'X', '0', '0'};
+    std::memcpy(record + 28, "LX55A", 5);
+    KvAppData* data = nullptr;
+    ASSERT_EQ(appDataOpen(s->companyLink, &data), KV_OK);
+    ASSERT_EQ(appDataWrite(data, record, sizeof record), KV_OK);
+    ASSERT_EQ(appDataClose(data), KV_OK);
+    kvSignOff(s);
+
+    Outcome listed = expect(0, {"activations", site, "SAMLTD"});
+    EXPECT_EQ(listed.out,
+              "APP VERSION DATE        BY\n"
+              "LX  55A     2024-03-15  ADMIN\n");
+    EXPECT_NE(expect(0, {"show", site}).out.find("activated: LX 55A on 2024-03-15"),
+              std::string::npos);
+}
+
+}  // namespace
