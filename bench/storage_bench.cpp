@@ -108,7 +108,8 @@ struct Bench {
                             e.type == KV_TYPE_DATE ? "20240115" : e.type == KV_TYPE_TIME ? "12000000" : "12.5");
             }
         }
-        std::memcpy(record.data(), "B1", 2);
+        std::memset(record.data(), ' ', 24);
+        std::memcpy(record.data(), "B1", 2);  // FREIGHTNO of every line
         std::string cols, marks;
         for (int i = 0; i < kFieldCount; ++i) {
             cols += std::string(i ? ", " : "") + "\"" + kLineFields[i].name + "\"";

@@ -115,7 +115,7 @@ KvStatus raiseFilterError(Instance* inst, int32_t step, KvStatus status) {
     e.code = step;
     e.status = status;
     textCopy(e.text, sizeof e.text, filterLastError());
-    raiseError(sessionOf(inst), "LX", inst->def->descriptionString + 1, kCatFilter, step, status, &e);
+    raiseError(sessionOf(inst), inst->def->app, inst->def->descriptionString + 1, kCatFilter, step, status, &e);
     inst->call.messageRaised = status;
     if (stops(status)) inst->call.pendingError = status;
     return status;

@@ -269,7 +269,7 @@ KV_EXPORT int32_t identifyEntry(KvCallBlock* block, int32_t /*size*/) {
         case 4: {
             char* out = reinterpret_cast<char*>(block->handle);
             if (!out || block->number <= 0) return KV_BUFFER_TOO_SMALL;
-            moduleString(session, "LX", def.descriptionString, out, block->number);
+            moduleString(session, def.app, def.descriptionString, out, block->number);
             return 0;
         }
         case 5:

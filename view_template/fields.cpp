@@ -91,7 +91,7 @@ bool isMask(const Presentation* p) { return p && p->kind == 'M'; }
 // The mask text of a masked field (module string); empty when it cannot be loaded.
 void loadMask(Instance* inst, const Presentation* p, char* out, int32_t size) {
     out[0] = 0;
-    moduleString(sessionOf(inst), "LX", p->maskString, out, size);
+    moduleString(sessionOf(inst), inst->def->app, p->maskString, out, size);
 }
 
 bool isKeySegment(const Instance* inst, int key, int32_t field) {
@@ -441,7 +441,7 @@ KvStatus opKeyDescription(Instance* inst, KvCallBlock* b) {
     if (b->data) {
         char name[33];
         name[0] = 0;
-        if (k.nameString) moduleString(sessionOf(inst), "LX", k.nameString, name, sizeof name);
+        if (k.nameString) moduleString(sessionOf(inst), inst->def->app, k.nameString, name, sizeof name);
         textCopyPadded(static_cast<char*>(b->data), 32, name);
     }
     if (b->data2) *static_cast<int16_t*>(b->data2) = static_cast<int16_t>(k.segmentCount);
@@ -460,7 +460,7 @@ KvStatus describe(Instance* inst, int32_t f, char* name, char* desc, int32_t des
         }
         if (desc && descSize > 0) {
             desc[0] = 0;
-            if (descSize > 1) moduleString(sessionOf(inst), "LX", inst->def->descriptionString, desc, descSize);
+            if (descSize > 1) moduleString(sessionOf(inst), inst->def->app, inst->def->descriptionString, desc, descSize);
         }
         return 0;
     }
@@ -468,7 +468,7 @@ KvStatus describe(Instance* inst, int32_t f, char* name, char* desc, int32_t des
     if (name) copyName(inst, f, name);
     if (desc && descSize > 0) {
         desc[0] = 0;
-        if (descSize > 1) moduleString(sessionOf(inst), "LX", schema(inst).viewFields[f].description, desc, descSize);
+        if (descSize > 1) moduleString(sessionOf(inst), inst->def->app, schema(inst).viewFields[f].description, desc, descSize);
     }
     return 0;
 }
@@ -512,7 +512,7 @@ KvStatus opPresentation(Instance* inst, KvCallBlock* b) {
             return static_cast<int32_t>(textCopy(out, static_cast<size_t>(size), t));
         }
         out[0] = 0;
-        return moduleString(session, "LX", p->strings[i], out, size);
+        return moduleString(session, inst->def->app, p->strings[i], out, size);
     };
     if (!b->data2) {
         if (!b->data) return KV_INVALID_ARGUMENT;

@@ -80,7 +80,7 @@ KvStatus lookUp(Instance* inst) {
 KvStatus raiseViewMessage(Instance* inst, int32_t number, uintptr_t arg2, uintptr_t arg3, KvStatus status) {
     if (inst && stops(inst->call.pendingError)) return inst->call.pendingError;
     const ViewDefinition& def = inst ? *inst->def : kViewDefinition;
-    raiseMessage(sessionOf(inst), "LX", number, static_cast<uintptr_t>(def.descriptionString + 1), arg2, arg3);
+    raiseMessage(sessionOf(inst), def.app, number, static_cast<uintptr_t>(def.descriptionString + 1), arg2, arg3);
     if (inst) {
         inst->call.messageRaised = status;
         if (stops(status)) inst->call.pendingError = status;
@@ -93,7 +93,7 @@ KvStatus raiseDbError(Instance* inst, KvStatus status) {
     KvDbError e{};
     e.size = sizeof e;
     dbLastError(inst->link, &e);
-    raiseError(sessionOf(inst), "LX", inst->def->descriptionString + 1, e.category, e.code, status, &e);
+    raiseError(sessionOf(inst), inst->def->app, inst->def->descriptionString + 1, e.category, e.code, status, &e);
     inst->call.messageRaised = status;
     if (stops(status)) inst->call.pendingError = status;
     return status;
@@ -104,7 +104,7 @@ KvStatus raiseChangeSetError(Instance* inst, KvStatus status) {
     KvDbError e{};
     e.size = sizeof e;
     csLastError(inst->changeSet, &e);
-    raiseError(sessionOf(inst), "LX", inst->def->descriptionString + 1, e.category, e.code, status, &e);
+    raiseError(sessionOf(inst), inst->def->app, inst->def->descriptionString + 1, e.category, e.code, status, &e);
     inst->call.messageRaised = status;
     if (stops(status)) inst->call.pendingError = status;
     return status;
@@ -113,7 +113,7 @@ KvStatus raiseChangeSetError(Instance* inst, KvStatus status) {
 KvStatus raisePlatformError(Instance* inst, int32_t code, KvStatus status) {
     if (inst && stops(inst->call.pendingError)) return inst->call.pendingError;
     const ViewDefinition& def = inst ? *inst->def : kViewDefinition;
-    raiseError(sessionOf(inst), "LX", def.descriptionString + 1, 0, code, status, nullptr);
+    raiseError(sessionOf(inst), def.app, def.descriptionString + 1, 0, code, status, nullptr);
     if (inst) {
         inst->call.messageRaised = status;
         if (stops(status)) inst->call.pendingError = status;
@@ -173,7 +173,7 @@ KvStatus opOpen(KvCallBlock* b, int32_t size, bool withFlags) {
             KvDbError e{};
             e.size = sizeof e;
             dbLastError(inst->link, &e);
-            raiseError(inst->session, "LX", def.descriptionString + 1, e.category, e.code, s, &e);
+            raiseError(inst->session, def.app, def.descriptionString + 1, e.category, e.code, s, &e);
             return fail(s);
         }
         inst->tableOpen = true;
@@ -186,7 +186,7 @@ KvStatus opOpen(KvCallBlock* b, int32_t size, bool withFlags) {
         if (stops(s) || std::strcmp(info.name, name) != 0 || info.recordLength < h.recordLength ||
             info.fieldCount < h.fieldCount || info.keyCount < h.keyCount ||
             info.segmentCount != h.segmentCount) {
-            raiseError(inst->session, "LX", def.descriptionString + 1, 5, 1, KV_DEFINITION_MISMATCH, nullptr);
+            raiseError(inst->session, def.app, def.descriptionString + 1, 5, 1, KV_DEFINITION_MISMATCH, nullptr);
             return fail(KV_DEFINITION_MISMATCH);
         }
         inst->recordLength = info.recordLength;
@@ -249,7 +249,7 @@ KvStatus opCreateTables(KvCallBlock* b) {
         KvDbError e{};
         e.size = sizeof e;
         dbLastError(link, &e);
-        raiseError(sessionOf(nullptr), "LX", def.descriptionString + 1, e.category, e.code, s, &e);
+        raiseError(sessionOf(nullptr), def.app, def.descriptionString + 1, e.category, e.code, s, &e);
     }
     return s;
 }
@@ -263,7 +263,7 @@ KvStatus opDropTables(KvCallBlock* b) {
         KvDbError e{};
         e.size = sizeof e;
         dbLastError(link, &e);
-        raiseError(sessionOf(nullptr), "LX", def.descriptionString + 1, e.category, e.code, s, &e);
+        raiseError(sessionOf(nullptr), def.app, def.descriptionString + 1, e.category, e.code, s, &e);
     }
     return s;
 }

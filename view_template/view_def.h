@@ -232,6 +232,7 @@ struct ViewDefinition {
     const RightsLink* const* rights;      // chains; null = no rights list
     int rightsCount;
     Hooks hooks;
+    const char* app = "LX";               // application whose strings and messages the view uses
 };
 
 }  // namespace kv::vt

@@ -64,41 +64,54 @@ bool isPacked(int16_t type) {
 
 }  // namespace
 
-bool packedToInteger(const unsigned char* p, int size, __int128& value) {
-    __int128 v = 0;
-    for (int i = 0; i < size; ++i) {
-        int hi = p[i] >> 4, lo = p[i] & 0x0f;
-        if (hi > 9) return false;
-        v = v * 10 + hi;
-        if (i + 1 < size) {
-            if (lo > 9) return false;
-            v = v * 10 + lo;
-        } else if (lo == 0x0B || lo == 0x0D) {
-            v = -v;
+// Two decimal digits as one packed byte, and back (0xFF: not two digits).
+struct BcdTables {
+    unsigned char toByte[100];
+    unsigned char toNumber[256];
+    constexpr BcdTables() : toByte(), toNumber() {
+        for (int i = 0; i < 256; ++i) toNumber[i] = 0xFF;
+        for (int i = 0; i < 100; ++i) {
+            toByte[i] = static_cast<unsigned char>((i / 10) << 4 | (i % 10));
+            toNumber[toByte[i]] = static_cast<unsigned char>(i);
         }
     }
-    value = v;
+};
+constexpr BcdTables kBcd;
+
+// Every value of a packed decimal (at most 19 digits) fits 64 bits unsigned,
+// so the conversions work on the magnitude in 64 bits, two digits at a time.
+bool packedToInteger(const unsigned char* p, int size, __int128& value) {
+    uint64_t v = 0;
+    for (int i = 0; i + 1 < size; ++i) {
+        const unsigned char two = kBcd.toNumber[p[i]];
+        if (two == 0xFF) return false;
+        v = v * 100 + two;
+    }
+    const int last = p[size - 1] >> 4, sign = p[size - 1] & 0x0f;
+    if (last > 9) return false;
+    v = v * 10 + static_cast<uint64_t>(last);
+    value = (sign == 0x0B || sign == 0x0D) ? -static_cast<__int128>(v) : static_cast<__int128>(v);
     return true;
 }
 
 bool packedFromInteger(__int128 value, unsigned char* p, int size) {
-    bool negative = value < 0;
-    unsigned __int128 u = negative ? static_cast<unsigned __int128>(-value)
-                                   : static_cast<unsigned __int128>(value);
-    std::memset(p, 0, static_cast<std::size_t>(size));
-    // Digit nibbles are numbered from the high nibble of byte 0; the last
-    // nibble (low nibble of the last byte) is the sign.
-    for (int pos = 2 * size - 2; pos >= 0; --pos, u /= 10) {
-        auto digit = static_cast<unsigned char>(u % 10);
-        p[pos / 2] |= (pos % 2 == 0) ? static_cast<unsigned char>(digit << 4) : digit;
+    const bool negative = value < 0;
+    const unsigned __int128 magnitude = negative ? static_cast<unsigned __int128>(-value)
+                                                 : static_cast<unsigned __int128>(value);
+    uint64_t m = static_cast<uint64_t>(magnitude);
+    bool fits = magnitude <= UINT64_MAX;
+    // The last byte holds the lowest digit and the sign; the others two digits each.
+    p[size - 1] = static_cast<unsigned char>((m % 10) << 4 | (negative && m != 0 ? 0x0D : 0x0C));
+    m /= 10;
+    for (int i = size - 2; i >= 0; --i) {
+        p[i] = kBcd.toByte[m % 100];
+        m /= 100;
     }
-    if (u != 0) {  // did not fit: leave zero
+    if (!fits || m != 0) {  // did not fit: leave zero
         std::memset(p, 0, static_cast<std::size_t>(size));
         p[size - 1] = 0x0C;
         return false;
     }
-    bool zero = value == 0;
-    p[size - 1] |= (negative && !zero) ? 0x0D : 0x0C;
     return true;
 }
 

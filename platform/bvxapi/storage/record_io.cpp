@@ -25,16 +25,23 @@ bool bindKey(Statement& st, int first, const TableDef& def, int key, int from, i
     return true;
 }
 
+void recordIdentity(const TableDef& def, const unsigned char* record, std::string& out) {
+    out.assign(def.name);
+    out += '\0';
+    for (int seg : def.keys[0].segments) appendCanonical(out, def.fields[static_cast<std::size_t>(seg)], record);
+}
+
 std::string recordIdentity(const TableDef& def, const unsigned char* record) {
-    std::string id = def.name;
-    id += '\0';
-    for (int seg : def.keys[0].segments) appendCanonical(id, def.fields[static_cast<std::size_t>(seg)], record);
+    std::string id;
+    recordIdentity(def, record, id);
     return id;
 }
 
 void rememberRecord(Link& link, const TableDef& def, const unsigned char* record, int64_t revision) {
-    link.memory().remember(recordIdentity(def, record), revision, record, def.recordLength(),
-                           link.depth());
+    // One identity buffer per thread: remembering costs no allocation once warm.
+    thread_local std::string identity;
+    recordIdentity(def, record, identity);
+    link.memory().remember(identity, revision, record, def.recordLength(), link.depth());
 }
 
 KvStatus failBadValue(Link& link, const TableDef& def, const unsigned char* record) {

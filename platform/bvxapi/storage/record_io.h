@@ -19,6 +19,7 @@ bool bindKey(Statement& st, int first, const TableDef& def, int key, int from, i
 
 // Table name and canonical key-0 value: the identity of a record.
 std::string recordIdentity(const TableDef& def, const unsigned char* record);
+void recordIdentity(const TableDef& def, const unsigned char* record, std::string& out);
 
 // Remember a record read or written through the link (for 122 and reconcile).
 void rememberRecord(Link& link, const TableDef& def, const unsigned char* record, int64_t revision);

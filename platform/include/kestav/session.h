@@ -91,7 +91,12 @@ KvStatus raiseMessage(KvSession* session, const char* app, int32_t number, uintp
 
 /* Raise a database or platform failure for a view: the view's name string,
    the error category and code (from dbLastError or a filter step), and the
-   status.  errorRecord may be null.  Answers status. */
+   status.  errorRecord may be null.  Answers status.
+   Category 0 names a platform error by its number in code (1 table does not
+   match its definition, 109 change set attached, 114 too many nested
+   transactions, 227 no open transaction); categories 1 to 5 are those of
+   KvDbError, 4 with a filter step code.  The entry on the error list has
+   source "KV" and the number of the platform message used. */
 KvStatus raiseError(KvSession* session, const char* app, int32_t nameString, int16_t category,
                     int32_t code, KvStatus status, const void* errorRecord);
 
