@@ -173,7 +173,7 @@ void BM_InsertPlainSqlite(benchmark::State& state) {
     // Column values as the table stores them, made once: the plain loop only binds.
     std::vector<std::string> blobs(kFieldCount);
     for (int i = 0; i < kFieldCount; ++i)
-        if (kLineFields[i].type == KV_TYPE_DECIMAL) blobs[i] = std::string(9, '\x10');
+        if (kLineFields[i].type == KV_TYPE_DECIMAL) blobs[i] = std::string(kv::storage::kDecimalBlobSize, '\x01');
     std::vector<unsigned char> r = b.record;
     for (auto _ : state) {
         state.PauseTiming();
@@ -192,10 +192,10 @@ void BM_InsertPlainSqlite(benchmark::State& state) {
                 case KV_TYPE_DECIMAL: {
                     std::string& blob = blobs[static_cast<std::size_t>(i)];
                     if (i == 2) {  // LINENO, a key segment: unique per line
-                        blob[7] = static_cast<char>(n % 1000 / 256);
-                        blob[8] = static_cast<char>(n % 1000 % 256);
+                        blob[9] = static_cast<char>(n % 1000 / 256);
+                        blob[10] = static_cast<char>(n % 1000 % 256);
                     }
-                    sqlite3_bind_blob(st, i + 1, blob.data(), 9, SQLITE_STATIC);
+                    sqlite3_bind_blob(st, i + 1, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
                     break;
                 }
                 default: sqlite3_bind_int(st, i + 1, 20240115); break;
@@ -249,7 +249,7 @@ void BM_SelectPlainSqlite(benchmark::State& state) {
                     std::memcpy(p, sqlite3_column_text(st, i), e.size);
                     break;
                 case KV_TYPE_DECIMAL:
-                    std::memcpy(p, sqlite3_column_blob(st, i), e.size < 9 ? e.size : 9);
+                    std::memcpy(p, sqlite3_column_blob(st, i), e.size);
                     break;
                 default: {
                     int v = sqlite3_column_int(st, i);
@@ -267,6 +267,51 @@ void BM_SelectPlainSqlite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+void BM_Experiment(benchmark::State& state) {
+    Bench& b = bench();
+    b.fill();
+    std::string cols;
+    for (int i = 0; i < kFieldCount; ++i) cols += std::string(i ? ", " : "") + "\"" + kLineFields[i].name + "\"";
+    std::string first = "SELECT " + cols + ", kv_revision FROM \"LXFBD\" WHERE (\"FREIGHTNO\" = ?1) ORDER BY \"FREIGHTNO\", \"PONUMBER\", \"LINENO\" LIMIT 64";
+    std::string after = "SELECT " + cols + ", kv_revision FROM \"LXFBD\" WHERE (+\"FREIGHTNO\" = ?1) AND (\"FREIGHTNO\", \"PONUMBER\", \"LINENO\") > (?2, ?3, ?4) ORDER BY \"FREIGHTNO\", \"PONUMBER\", \"LINENO\" LIMIT 64";
+    sqlite3_stmt *s1, *s2;
+    sqlite3_prepare_v2(b.db, first.c_str(), -1, &s1, nullptr);
+    sqlite3_prepare_v2(b.db, after.c_str(), -1, &s2, nullptr);
+    std::vector<unsigned char> r = b.record;
+    std::string k1, k2, k3;
+    for (auto _ : state) {
+        int count = 0;
+        sqlite3_stmt* st = s1;
+        sqlite3_bind_text(st, 1, "B1                      ", 24, SQLITE_STATIC);
+        for (;;) {
+            int n = 0;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int i = 0; i < kFieldCount; ++i) {
+                    const KvFieldEntry& e = b.fields[static_cast<std::size_t>(i)];
+                    unsigned char* p = r.data() + e.offset;
+                    switch (e.type) {
+                    case KV_TYPE_CHAR: std::memcpy(p, sqlite3_column_text(st, i), e.size); break;
+                    case KV_TYPE_DECIMAL: std::memcpy(p, sqlite3_column_blob(st, i), e.size); break;
+                    default: { int v = sqlite3_column_int(st, i); std::memcpy(p, &v, e.size < 4 ? e.size : 4); }
+                    }
+                }
+                k1.assign((const char*)sqlite3_column_text(st, 0), 24);
+                k2.assign((const char*)sqlite3_column_text(st, 1), 22);
+                k3.assign((const char*)sqlite3_column_blob(st, 2), 11);
+                ++n; ++count;
+            }
+            sqlite3_reset(st);
+            if (n < 64) break;
+            st = s2;
+            sqlite3_bind_text(st, 1, "B1                      ", 24, SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, k1.data(), 24, SQLITE_STATIC);
+            sqlite3_bind_text(st, 3, k2.data(), 22, SQLITE_STATIC);
+            sqlite3_bind_blob(st, 4, k3.data(), 11, SQLITE_STATIC);
+        }
+        if (count != kRecords) state.SkipWithError("experiment missed records");
+    }
+}
+BENCHMARK(BM_Experiment)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_InsertThroughPlatform)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InsertPlainSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FilteredBrowseThroughPlatform)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -10,6 +10,6 @@ site=${1:-demo-site}
 bin=build/bin
 if [ ! -d "$site" ]; then
   "$bin/lxadmin" site create "$site"
-  "$bin/lxadmin" company create "$site" SAMLTD --name "Sample Importers Ltd." --home-currency USD
+  "$bin/lxadmin" company create "$site" SAMLTD --name "Sample Importers Ltd." --home-currency USD --activate
 fi
 "$bin/lxadmin" show "$site"

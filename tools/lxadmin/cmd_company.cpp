@@ -61,8 +61,11 @@ int companyCreate(const Invocation& inv) {
         removeDatabase(path);
         return finish(o, "");
     }
-    return finish({}, "Created company " + *id + " with its database " + path +
-                          "; its security is on.");
+    const int created = finish({}, "Created company " + *id + " with its database " + path +
+                                       "; its security is on.");
+    if (!inv.has("--activate")) return created;
+    site.reset();
+    return activateCompany(inv.site, *id);
 }
 
 int companyActivations(const Invocation& inv) {

@@ -37,11 +37,19 @@ const std::vector<CommandSpec>& commandTable() {
          securitySet},
         {"company create", "DIR ID",
          {{"--name", "TEXT", "the company's name (default: the ID)"},
-          {"--home-currency", "CUR", "its home currency code (default USD)"}},
+          {"--home-currency", "CUR", "its home currency code (default USD)"},
+          {"--activate", nullptr, "activate the landed-cost module in it at once"}},
          "create a company with its own SQLite database",
          "Creates company ID (up to 6 letters or digits) with an empty SQLite database\n"
-         "companies/ID.db in the site.  Its security is on.",
+         "companies/ID.db in the site.  Its security is on.  With --activate the\n"
+         "landed-cost module is activated as by `lxadmin activate`.",
          companyCreate},
+        {"activate", "DIR COMPANY", {}, "activate the landed-cost module in a company",
+         "Creates the module's tables in the company's database, with a default options\n"
+         "record, and records the activation (application LX, version 55A).  Progress is\n"
+         "shown as it goes; when a step fails, the tables created so far are removed\n"
+         "again.  A password of ADMIN, if set, is read from $KESTAV_PASSWORD.",
+         companyActivate},
         {"activations", "DIR COMPANY", {}, "list the applications activated in a company",
          "Lists the activation records of the company: application, version, the date the\n"
          "record was written and the user who wrote it.",

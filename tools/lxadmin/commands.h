@@ -23,6 +23,9 @@ int groupAdd(const Invocation& inv);
 int securitySet(const Invocation& inv);
 int companyCreate(const Invocation& inv);
 int companyActivations(const Invocation& inv);
+int companyActivate(const Invocation& inv);
+// Runs the module's initialization for a company; answers the exit code.
+int activateCompany(const std::string& siteDir, const std::string& companyId);
 
 // Shared by the handlers: report an outcome (a refusal goes to standard
 // error) and answer the exit code.

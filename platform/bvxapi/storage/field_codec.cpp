@@ -6,13 +6,12 @@
 #include <cstring>
 #include <limits>
 
+#include "kestav/decimal.h"
 #include "kestav/view.h"
 
 namespace kv::storage {
 
 namespace {
-
-constexpr __int128 kBias = static_cast<__int128>(10'000'000'000'000'000'000ULL);  // 10^19
 
 int64_t readSignedInt(const unsigned char* p, int size) {
     if (size == 2) {
@@ -45,24 +44,9 @@ void writeSignedInt(unsigned char* p, int size, int64_t v) {
     }
 }
 
-void encodeDecimalBlob(__int128 value, unsigned char* out) {
-    unsigned __int128 u = static_cast<unsigned __int128>(value + kBias);
-    for (int i = static_cast<int>(kDecimalBlobSize) - 1; i >= 0; --i, u >>= 8)
-        out[i] = static_cast<unsigned char>(u & 0xff);
-}
-
-__int128 decodeDecimalBlob(std::string_view blob) {
-    if (blob.size() != kDecimalBlobSize) return 0;
-    unsigned __int128 u = 0;
-    for (char c : blob) u = (u << 8) | static_cast<unsigned char>(c);
-    return static_cast<__int128>(u) - kBias;
-}
-
 bool isPacked(int16_t type) {
     return type == KV_TYPE_DATE || type == KV_TYPE_TIME || type == KV_TYPE_DECIMAL;
 }
-
-}  // namespace
 
 // Two decimal digits as one packed byte, and back (0xFF: not two digits).
 struct BcdTables {
@@ -77,6 +61,58 @@ struct BcdTables {
     }
 };
 constexpr BcdTables kBcd;
+
+// Packed decimal of size bytes to its column blob (format in field_codec.h).
+// False when a digit nibble is not 0..9.
+bool encodeDecimalBlob(const unsigned char* p, int size, unsigned char* out) {
+    const int sign = p[size - 1] & 0x0f;
+    const int lastDigit = p[size - 1] >> 4;
+    if (lastDigit > 9) return false;
+    bool zero = lastDigit == 0;
+    for (int i = 0; i + 1 < size; ++i) {
+        if (kBcd.toNumber[p[i]] == 0xFF) return false;
+        zero = zero && p[i] == 0;
+    }
+    const bool negative = (sign == 0x0B || sign == 0x0D) && !zero;  // -0 is 0
+    const int pad = KV_DEC_MAX_SIZE - size;
+    unsigned char* digits = out + 1;
+    out[0] = negative ? 0x00 : 0x01;
+    std::memset(digits, 0, static_cast<std::size_t>(pad));
+    std::memcpy(digits + pad, p, static_cast<std::size_t>(size));
+    digits[KV_DEC_MAX_SIZE - 1] &= 0xF0;  // the sign nibble
+    if (negative) {
+        for (int i = 0; i < KV_DEC_MAX_SIZE - 1; ++i) digits[i] = static_cast<unsigned char>(0x99 - digits[i]);
+        digits[KV_DEC_MAX_SIZE - 1] = static_cast<unsigned char>(0x90 - digits[KV_DEC_MAX_SIZE - 1]);
+    }
+    return true;
+}
+
+// Column blob to a packed decimal of size bytes with a canonical sign; zero
+// when the blob is not one of ours or its value does not fit the field.
+void decodeDecimalBlob(std::string_view blob, unsigned char* p, int size) {
+    const auto* in = reinterpret_cast<const unsigned char*>(blob.data());
+    const int pad = KV_DEC_MAX_SIZE - size;
+    bool ok = blob.size() == kDecimalBlobSize;
+    const bool negative = ok && in[0] == 0x00;
+    // Digits the field cannot hold must be zeros (0x99 once complemented).
+    const unsigned char zeros = negative ? 0x99 : 0x00;
+    for (int i = 1; ok && i <= pad; ++i) ok = in[i] == zeros;
+    if (!ok) {
+        std::memset(p, 0, static_cast<std::size_t>(size));
+        p[size - 1] = 0x0C;
+        return;
+    }
+    const unsigned char* d = in + 1 + pad;
+    if (negative) {
+        for (int i = 0; i + 1 < size; ++i) p[i] = static_cast<unsigned char>(0x99 - d[i]);
+        p[size - 1] = static_cast<unsigned char>((0x90 - d[size - 1]) | 0x0D);
+    } else {
+        std::memcpy(p, d, static_cast<std::size_t>(size));
+        p[size - 1] = static_cast<unsigned char>((d[size - 1] & 0xF0) | 0x0C);
+    }
+}
+
+}  // namespace
 
 // Every value of a packed decimal (at most 19 digits) fits 64 bits unsigned,
 // so the conversions work on the magnitude in 64 bits, two digits at a time.
@@ -99,7 +135,7 @@ bool packedFromInteger(__int128 value, unsigned char* p, int size) {
     const unsigned __int128 magnitude = negative ? static_cast<unsigned __int128>(-value)
                                                  : static_cast<unsigned __int128>(value);
     uint64_t m = static_cast<uint64_t>(magnitude);
-    bool fits = magnitude <= UINT64_MAX;
+    const bool fits = magnitude <= UINT64_MAX;
     // The last byte holds the lowest digit and the sign; the others two digits each.
     p[size - 1] = static_cast<unsigned char>((m % 10) << 4 | (negative && m != 0 ? 0x0D : 0x0C));
     m /= 10;
@@ -138,10 +174,8 @@ bool bindField(Statement& st, int index, const FieldDef& f, const unsigned char*
         return true;
     }
     case KV_TYPE_DECIMAL: {
-        __int128 x;
-        if (!packedToInteger(v, f.size, x)) return false;
         unsigned char* blob = scratch.next();
-        encodeDecimalBlob(x, blob);
+        if (!encodeDecimalBlob(v, f.size, blob)) return false;
         st.bindBlob(index, blob, kDecimalBlobSize);
         return true;
     }
@@ -168,15 +202,15 @@ void readField(Statement& st, int column, const FieldDef& f, unsigned char* reco
     switch (f.type) {
     case KV_TYPE_CHAR: {
         std::string_view t = st.columnText(column);
-        std::size_t n = t.size() < f.size ? t.size() : f.size;
+        const std::size_t n = t.size() < f.size ? t.size() : f.size;
         std::memcpy(v, t.data(), n);
-        std::memset(v + n, ' ', f.size - n);
+        if (n < f.size) std::memset(v + n, ' ', f.size - n);
         return;
     }
     case KV_TYPE_UNSIGNED: writeUnsigned(v, f.size, static_cast<uint64_t>(st.columnInt(column))); return;
     case KV_TYPE_REAL: {
-        double d = st.columnIsNull(column) ? std::numeric_limits<double>::quiet_NaN()
-                                           : st.columnReal(column);
+        const double d = st.columnIsNull(column) ? std::numeric_limits<double>::quiet_NaN()
+                                                 : st.columnReal(column);
         std::memcpy(v, &d, sizeof d);
         return;
     }
@@ -185,7 +219,7 @@ void readField(Statement& st, int column, const FieldDef& f, unsigned char* reco
     case KV_TYPE_BOOL: writeSignedInt(v, f.size, st.columnInt(column)); return;
     case KV_TYPE_DATE:
     case KV_TYPE_TIME: packedFromInteger(st.columnInt(column), v, f.size); return;
-    case KV_TYPE_DECIMAL: packedFromInteger(decodeDecimalBlob(st.columnBlob(column)), v, f.size); return;
+    case KV_TYPE_DECIMAL: decodeDecimalBlob(st.columnBlob(column), v, f.size); return;
     default: return;
     }
 }
@@ -193,10 +227,9 @@ void readField(Statement& st, int column, const FieldDef& f, unsigned char* reco
 void appendCanonical(std::string& out, const FieldDef& f, const unsigned char* record) {
     const unsigned char* v = record + f.offset;
     if (isPacked(f.type)) {
-        __int128 x = 0;
-        unsigned char blob[kDecimalBlobSize];
-        if (!packedToInteger(v, f.size, x)) x = 0;
-        encodeDecimalBlob(x, blob);
+        // Dates and times are packed decimals too; their blob form is canonical as well.
+        unsigned char blob[kDecimalBlobSize] = {};
+        encodeDecimalBlob(v, f.size, blob);
         out.append(reinterpret_cast<const char*>(blob), kDecimalBlobSize);
     } else {
         out.append(reinterpret_cast<const char*>(v), f.size);

@@ -6,10 +6,13 @@
 //   date (3)       integer yyyymmdd (the packed value's digits)
 //   time (4)       integer hhmmsscc
 //   real (5)       floating point
-//   decimal (6)    9-byte blob: the value's digits as an integer (the decimals are
-//                  the column's), plus 10^19, big-endian.  Every 19-digit value
-//                  and its negative fit (0 < v + 10^19 < 2 * 10^19 < 2^72), and
-//                  byte order equals numeric order, so keys sort correctly.
+//   decimal (6)    11-byte blob whose byte order equals numeric order (the
+//                  decimals are the column's): byte 0 is 0x00 for a negative
+//                  value, 0x01 otherwise; bytes 1..10 are the value's digits as
+//                  a 10-byte packed decimal (19 digits, zeros in front) with the
+//                  sign nibble 0, every digit d written as 9 - d when negative,
+//                  so a larger magnitude sorts first among negatives.  Example:
+//                  -12.5 with 1 decimal = 00 99 99 99 99 99 99 99 99 98 70.
 //   int16 (7), int32 (8), bool (9)   integer
 // Packed signs: 0xB and 0xD are negative, any other sign nibble positive (an
 // all-zero buffer reads as zero); values come back with the canonical signs
@@ -26,7 +29,7 @@
 
 namespace kv::storage {
 
-inline constexpr std::size_t kDecimalBlobSize = 9;
+inline constexpr std::size_t kDecimalBlobSize = 11;
 
 // One table field as the storage code uses it.
 struct FieldDef {

@@ -1,0 +1,83 @@
+// AP0015, vendors (table APVEN): one record per vendor with its name,
+// address, contact and the active flag (field 4) that the payables invoices
+// and the freight bill screen check.  Maintenance stamps and the inactive
+// date follow every write; a vendor with invoices cannot be deleted.
+#include <string>
+
+#include "ap_rules.h"
+#include "ap_tables.h"
+#include "instance.h"
+#include "kestav/decimal.h"
+#include "module_records.h"
+
+namespace {
+using namespace kv::vt;
+using namespace ap::vendor;
+
+std::string textOf(Instance* inst, int field) {
+    std::string s(reinterpret_cast<const char*>(fieldPtr(inst, field)), tableField(inst, field).size);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+int16_t int16Of(Instance* inst, int field) {
+    int16_t v = 0;
+    std::memcpy(&v, fieldPtr(inst, field), sizeof v);
+    return v;
+}
+
+int recordCheck(Instance* inst) {
+    int failed = 0;
+    if (textOf(inst, VENDORID).empty()) {
+        raiseViewMessage(inst, ap::kMsgVendorBlank, 0, 0, 1140);
+        ++failed;
+    }
+    if (textOf(inst, VENDNAME).empty()) {
+        raiseViewMessage(inst, ap::kMsgVendorNameBlank, 0, 0, 1140);
+        ++failed;
+    }
+    return failed;
+}
+
+// The date of the last change, and the day the vendor became inactive.
+KvStatus stamp(Instance* inst) {
+    KvSession* s = sessionOf(inst);
+    const int32_t today = s ? s->sessionDate : 0;
+    dateFromNumber(today, fieldPtr(inst, DATELASTMN));
+    if (int16Of(inst, SWACTV) == 1) dateFromNumber(0, fieldPtr(inst, DATEINAC));
+    else if (dateToNumber(fieldPtr(inst, DATEINAC)) == 0) dateFromNumber(today, fieldPtr(inst, DATEINAC));
+    return 0;
+}
+
+KvStatus defaults(Instance* inst) {
+    KvSession* s = sessionOf(inst);
+    if (s) dateFromNumber(s->sessionDate, fieldPtr(inst, DATESTART));
+    return 0;
+}
+
+// Invoices name their vendor: such a vendor stays, made inactive if need be.
+KvStatus beforeDelete(Instance* inst) {
+    kv::modules::TableRecord invoices(inst->link, ap::invoice::kSchema);
+    if (invoices.status() != 0) return raiseDbError(inst, invoices.status());
+    invoices.setText(ap::invoice::IDVEND, textOf(inst, VENDORID));
+    const KvStatus s = invoices.first(1, 1);
+    if (s == KV_END_OF_RANGE || s == KV_NO_MORE_RECORDS) return 0;
+    if (s != 0) return raiseDbError(inst, s);
+    const std::string id = textOf(inst, VENDORID);
+    return raiseViewMessage(inst, ap::kMsgVendorHasInvoices, reinterpret_cast<uintptr_t>(id.c_str()), 0, 1140);
+}
+
+constexpr Hooks kHooks = [] {
+    Hooks h{};
+    h.defaults = defaults;
+    h.beforeInsert = stamp;
+    h.beforeUpdate = stamp;
+    h.beforeDelete = beforeDelete;
+    h.recordCheck = recordCheck;
+    return h;
+}();
+}  // namespace
+
+extern const ViewDefinition kViewDefinition{
+    "AP0015", false, Variant::Cascade, &kSchema, kOrders, 1, -1, 10, 1500, nullptr, 0, 0, false,
+    nullptr, 0, kHooks, "AP"};

@@ -1,0 +1,49 @@
+// Schema rows of a wide view whose callers address a few fields by high
+// numbers (a vendor's finder shows field 125): the real fields are listed
+// with their numbers, and every number in between is a reserved place, a
+// char 1 field named RSVDnnn (nnn = its field number) that holds a blank.
+// The result is one constant row list, laid out by makeSchema like any other.
+#pragma once
+
+#include <cstddef>
+
+#include "view_def.h"
+
+namespace kv::modules {
+
+struct ReservedNames {
+    char names[vt::kMaxTableFields + 1][11];
+};
+
+inline constexpr ReservedNames kReservedNames = [] {
+    ReservedNames r{};
+    for (int i = 0; i <= vt::kMaxTableFields; ++i) {
+        const char text[] = {'R', 'S', 'V', 'D', static_cast<char>('0' + i / 100),
+                             static_cast<char>('0' + i / 10 % 10), static_cast<char>('0' + i % 10), 0};
+        for (std::size_t j = 0; j < sizeof text; ++j) r.names[i][j] = text[j];
+    }
+    return r;
+}();
+
+// A real field at its view field number.
+struct NumberedField {
+    int number;
+    vt::FieldSpec spec;
+};
+
+template <std::size_t N>
+struct FieldRows {
+    vt::FieldSpec rows[N];
+};
+
+// N rows: the given fields at their numbers (1-based), reserved places elsewhere.
+template <std::size_t N, std::size_t M>
+constexpr FieldRows<N> withReserved(const NumberedField (&fields)[M]) {
+    FieldRows<N> out{};
+    for (std::size_t i = 0; i < N; ++i)
+        out.rows[i] = vt::FieldSpec{kReservedNames.names[i + 1], KV_TYPE_CHAR, 1, 0, 0};
+    for (const NumberedField& f : fields) out.rows[f.number - 1] = f.spec;
+    return out;
+}
+
+}  // namespace kv::modules
