@@ -272,8 +272,12 @@ void BM_Experiment(benchmark::State& state) {
     b.fill();
     std::string cols;
     for (int i = 0; i < kFieldCount; ++i) cols += std::string(i ? ", " : "") + "\"" + kLineFields[i].name + "\"";
-    std::string first = "SELECT " + cols + ", kv_revision FROM \"LXFBD\" WHERE (\"FREIGHTNO\" = ?1) ORDER BY \"FREIGHTNO\", \"PONUMBER\", \"LINENO\" LIMIT 64";
-    std::string after = "SELECT " + cols + ", kv_revision FROM \"LXFBD\" WHERE (+\"FREIGHTNO\" = ?1) AND (\"FREIGHTNO\", \"PONUMBER\", \"LINENO\") > (?2, ?3, ?4) ORDER BY \"FREIGHTNO\", \"PONUMBER\", \"LINENO\" LIMIT 64";
+    const int mode = static_cast<int>(state.range(0));
+    std::string f1 = mode == 1 ? "?1 = ?1" : "\"FREIGHTNO\" = ?1";
+    std::string f2 = mode == 1 ? "?1 = ?1" : "+\"FREIGHTNO\" = ?1";
+    std::string lim = mode == 2 ? "" : " LIMIT " + std::to_string(state.range(1));
+    std::string first = "SELECT " + cols + ", kv_revision FROM \"LXFBD\" WHERE (" + f1 + ") ORDER BY \"FREIGHTNO\", \"PONUMBER\", \"LINENO\"" + lim;
+    std::string after = "SELECT " + cols + ", kv_revision FROM \"LXFBD\" WHERE (" + f2 + ") AND (\"FREIGHTNO\", \"PONUMBER\", \"LINENO\") > (?2, ?3, ?4) ORDER BY \"FREIGHTNO\", \"PONUMBER\", \"LINENO\"" + lim;
     sqlite3_stmt *s1, *s2;
     sqlite3_prepare_v2(b.db, first.c_str(), -1, &s1, nullptr);
     sqlite3_prepare_v2(b.db, after.c_str(), -1, &s2, nullptr);
@@ -301,7 +305,7 @@ void BM_Experiment(benchmark::State& state) {
                 ++n; ++count;
             }
             sqlite3_reset(st);
-            if (n < 64) break;
+            if (mode == 2 || n < state.range(1)) break;
             st = s2;
             sqlite3_bind_text(st, 1, "B1                      ", 24, SQLITE_STATIC);
             sqlite3_bind_text(st, 2, k1.data(), 24, SQLITE_STATIC);
@@ -311,7 +315,7 @@ void BM_Experiment(benchmark::State& state) {
         if (count != kRecords) state.SkipWithError("experiment missed records");
     }
 }
-BENCHMARK(BM_Experiment)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Experiment)->Unit(benchmark::kMillisecond)->Iterations(10)->Args({0, 64})->Args({1, 64})->Args({2, 64})->Args({0, 1000});
 BENCHMARK(BM_InsertThroughPlatform)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InsertPlainSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FilteredBrowseThroughPlatform)->Unit(benchmark::kMillisecond)->Iterations(10);

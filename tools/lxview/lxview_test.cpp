@@ -267,39 +267,47 @@ const std::string kBin = KV_BIN_DIR;
 
 class Site : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    // The site is made once per test program; a step that fails is reported
+    // by every test of the suite (a failure in SetUpTestSuite alone would only
+    // mark them skipped).
+    static void SetUpTestSuite() { setupError_ = makeSite(); }
+    void SetUp() override { ASSERT_EQ(setupError_, "") << "making the test site failed"; }
+
+    static std::string makeSite() {
         char pattern[] = "/tmp/lxview-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        if (!mkdtemp(pattern)) return "mkdtemp failed";
         root_ = pattern;
         site_ = root_ / "site";
         ::setenv("KESTAV_SESSION_DATE", "20260504", 1);
         ::unsetenv("KESTAV_SITE");
         ::unsetenv("KESTAV_PASSWORD");
         const std::string admin = kBin + "/lxadmin";
-        ASSERT_TRUE(fs::exists(admin)) << admin << " is not built";
-        Ran r = runProgram(root_, {admin, "site", "create", site_.string()});
-        ASSERT_EQ(r.exit, 0) << r.err;
+        if (!fs::exists(admin)) return admin + " is not built";
+        auto step = [](const std::vector<std::string>& args) {
+            const Ran r = runProgram(root_, args);
+            return r.exit == 0 ? std::string() : args[1] + " " + args[2] + ": " + r.err;
+        };
+        if (std::string e = step({admin, "site", "create", site_.string()}); !e.empty()) return e;
         const Ran help = runProgram(root_, {admin, "company", "create", "--help"});
         const bool activates = help.out.find("--activate") != std::string::npos;
         std::vector<std::string> create = {admin, "company", "create", site_.string(), "SAMLTD",
                                            "--name", "Sample Importers Ltd."};
         if (activates) create.push_back("--activate");
-        r = runProgram(root_, create);
-        ASSERT_EQ(r.exit, 0) << r.err;
+        if (std::string e = step(create); !e.empty()) return e;
         // CLERK belongs to a group of the company that lacks the resource
         // "LXFBC", so it may only read freight bills.
-        for (const std::vector<std::string>& step : std::vector<std::vector<std::string>>{
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
                  {admin, "user", "add", site_.string(), "CLERK"},
                  {admin, "group", "add", site_.string(), "SAMLTD", "READERS", "LXMAINTAIN"},
-                 {admin, "user", "assign", site_.string(), "SAMLTD", "CLERK", "READERS"}}) {
-            r = runProgram(root_, step);
-            ASSERT_EQ(r.exit, 0) << r.err;
-        }
+                 {admin, "user", "assign", site_.string(), "SAMLTD", "CLERK", "READERS"}})
+            if (std::string e = step(args); !e.empty()) return e;
         if (!activates) {
-            r = lxview("open i LX0100\nprocess i\nclose i\n");
-            ASSERT_EQ(r.exit, 0) << r.err;
-            for (const std::string& l : r.lines()) EXPECT_NE(l.find("\"status\": 0"), std::string::npos) << l;
+            const Ran r = lxview("open i LX0100\nprocess i\nclose i\n");
+            if (r.exit != 0 || r.lines().size() != 3) return "activation by LX0100: " + r.err;
+            for (const std::string& l : r.lines())
+                if (l.find("\"status\": 0,") == std::string::npos) return "activation by LX0100: " + l;
         }
+        return {};
     }
     static void TearDownTestSuite() {
         std::error_code ec;
@@ -324,6 +332,7 @@ protected:
         for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(maskMessageTexts(got[i]), expected[i]);
     }
 
+    static inline std::string setupError_;
     static inline fs::path root_;
     static inline fs::path site_;
 };

@@ -233,7 +233,7 @@ std::vector<std::string> createTableSql(const TableDef& def, const Dialect& d) {
         }
         return s;
     };
-    sql += segmentList(def.keys[0]) + ")) WITHOUT ROWID";
+    sql += segmentList(def.keys[0]) + "))";
     std::vector<std::string> out{sql};
     for (std::size_t k = 1; k < def.keys.size(); ++k)
         out.push_back("CREATE UNIQUE INDEX " + d.table(def.name + "_key" + std::to_string(k)) +

@@ -9,30 +9,23 @@
 #include "instance.h"
 #include "kestav/decimal.h"
 #include "module_records.h"
+#include "view_fields.h"
 
 namespace {
 using namespace kv::vt;
 using namespace ap::vendor;
-
-std::string textOf(Instance* inst, int field) {
-    std::string s(reinterpret_cast<const char*>(fieldPtr(inst, field)), tableField(inst, field).size);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-int16_t int16Of(Instance* inst, int field) {
-    int16_t v = 0;
-    std::memcpy(&v, fieldPtr(inst, field), sizeof v);
-    return v;
-}
+using kv::modules::fieldInt16;
+using kv::modules::fieldText;
+using kv::modules::sessionDate;
+using kv::modules::textArg;
 
 int recordCheck(Instance* inst) {
     int failed = 0;
-    if (textOf(inst, VENDORID).empty()) {
+    if (fieldText(inst, VENDORID).empty()) {
         raiseViewMessage(inst, ap::kMsgVendorBlank, 0, 0, 1140);
         ++failed;
     }
-    if (textOf(inst, VENDNAME).empty()) {
+    if (fieldText(inst, VENDNAME).empty()) {
         raiseViewMessage(inst, ap::kMsgVendorNameBlank, 0, 0, 1140);
         ++failed;
     }
@@ -41,17 +34,15 @@ int recordCheck(Instance* inst) {
 
 // The date of the last change, and the day the vendor became inactive.
 KvStatus stamp(Instance* inst) {
-    KvSession* s = sessionOf(inst);
-    const int32_t today = s ? s->sessionDate : 0;
+    const int32_t today = sessionDate(inst);
     dateFromNumber(today, fieldPtr(inst, DATELASTMN));
-    if (int16Of(inst, SWACTV) == 1) dateFromNumber(0, fieldPtr(inst, DATEINAC));
+    if (fieldInt16(inst, SWACTV) == 1) dateFromNumber(0, fieldPtr(inst, DATEINAC));
     else if (dateToNumber(fieldPtr(inst, DATEINAC)) == 0) dateFromNumber(today, fieldPtr(inst, DATEINAC));
     return 0;
 }
 
 KvStatus defaults(Instance* inst) {
-    KvSession* s = sessionOf(inst);
-    if (s) dateFromNumber(s->sessionDate, fieldPtr(inst, DATESTART));
+    dateFromNumber(sessionDate(inst), fieldPtr(inst, DATESTART));
     return 0;
 }
 
@@ -59,12 +50,12 @@ KvStatus defaults(Instance* inst) {
 KvStatus beforeDelete(Instance* inst) {
     kv::modules::TableRecord invoices(inst->link, ap::invoice::kSchema);
     if (invoices.status() != 0) return raiseDbError(inst, invoices.status());
-    invoices.setText(ap::invoice::IDVEND, textOf(inst, VENDORID));
+    invoices.setText(ap::invoice::IDVEND, fieldText(inst, VENDORID));
     const KvStatus s = invoices.first(1, 1);
     if (s == KV_END_OF_RANGE || s == KV_NO_MORE_RECORDS) return 0;
     if (s != 0) return raiseDbError(inst, s);
-    const std::string id = textOf(inst, VENDORID);
-    return raiseViewMessage(inst, ap::kMsgVendorHasInvoices, reinterpret_cast<uintptr_t>(id.c_str()), 0, 1140);
+    const std::string id = fieldText(inst, VENDORID);
+    return raiseViewMessage(inst, ap::kMsgVendorHasInvoices, textArg(id), 0, 1140);
 }
 
 constexpr Hooks kHooks = [] {

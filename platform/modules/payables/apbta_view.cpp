@@ -1,0 +1,91 @@
+// AP0020, invoice batches (table APBTA): a numbered batch with its
+// description, type, status (1 open, 7 ready to post, 3 posted) and the
+// number and amount of its invoices.  Composed over AP0021, whose invoices
+// take the batch's number.
+//
+// RecordGenerate gives the next batch number; with bit 0 of its mode word
+// set (the caller's "insert" flag) the new batch is inserted at once.  The
+// totals are derived from the stored invoices whenever a batch is read or
+// fetched and are written with every insert and update of the batch.
+#include "ap_rules.h"
+#include "ap_tables.h"
+#include "instance.h"
+#include "kestav/decimal.h"
+#include "module_records.h"
+#include "view_fields.h"
+
+namespace {
+using namespace kv::vt;
+using namespace ap::batch;
+using kv::modules::currentOp;
+using kv::modules::fieldInt16;
+using kv::modules::fieldSign;
+using kv::modules::sessionDate;
+using kv::modules::textArg;
+
+constexpr int32_t kGenerateInsert = 1;  // RecordGenerate mode bit: insert the new batch at once
+
+KvStatus assignNumber(Instance* inst) {
+    int64_t next = 0;
+    KvStatus s = kv::modules::nextNumber(inst->link, kSchema, 0, 0, CNTBTCH, nullptr, &next);
+    if (s != 0) return raiseDbError(inst, s);
+    decFromScaled(fieldPtr(inst, CNTBTCH), kv::modules::fieldSize(inst, CNTBTCH), next);
+    return 0;
+}
+
+KvStatus refreshTotals(Instance* inst) {
+    if (fieldSign(inst, CNTBTCH) == 0) return 0;
+    int64_t count = 0;
+    KvStatus s = ap::batchTotals(inst->link, fieldPtr(inst, CNTBTCH), &count, fieldPtr(inst, AMTENTR));
+    if (s != 0) return s;
+    decFromScaled(fieldPtr(inst, CNTINVCENT), kv::modules::fieldSize(inst, CNTINVCENT), count);
+    return 0;
+}
+
+KvStatus defaults(Instance* inst) {
+    dateFromNumber(sessionDate(inst), fieldPtr(inst, DATEBTCH));
+    if (currentOp(inst) != KV_OP_RECORD_GENERATE) return 0;
+    KvStatus s = assignNumber(inst);
+    if (s != 0 || !(inst->call.block->number & kGenerateInsert)) return s;
+    dateFromNumber(sessionDate(inst), fieldPtr(inst, DATELSTEDT));
+    s = dbInsert(inst->link, inst->file, inst->record);
+    return s != 0 ? raiseDbError(inst, s) : 0;
+}
+
+KvStatus recalc(Instance* inst) {
+    KvStatus s = refreshTotals(inst);
+    return s != 0 ? raiseDbError(inst, s) : 0;
+}
+
+KvStatus beforeWrite(Instance* inst) {
+    if (currentOp(inst) == KV_OP_INSERT && fieldSign(inst, CNTBTCH) == 0) {
+        KvStatus s = assignNumber(inst);
+        if (s != 0) return s;
+    }
+    dateFromNumber(sessionDate(inst), fieldPtr(inst, DATELSTEDT));
+    return recalc(inst);
+}
+
+// A posted batch is history: its invoices have reached the ledger.
+KvStatus beforeDelete(Instance* inst) {
+    if (fieldInt16(inst, BTCHSTTS) != ap::kBatchPosted) return 0;
+    const std::string number = ap::numberText(fieldPtr(inst, CNTBTCH), kv::modules::fieldSize(inst, CNTBTCH));
+    return raiseViewMessage(inst, ap::kMsgBatchPostedDelete, textArg(number), 0, 1140);
+}
+
+constexpr ComposeSlot kSlots[] = {{"AP0021", SlotKind::Child, 0}};
+
+constexpr Hooks kHooks = [] {
+    Hooks h{};
+    h.defaults = defaults;
+    h.recalc = recalc;
+    h.beforeInsert = beforeWrite;
+    h.beforeUpdate = beforeWrite;
+    h.beforeDelete = beforeDelete;
+    return h;
+}();
+}  // namespace
+
+extern const ViewDefinition kViewDefinition{
+    "AP0020", false, Variant::Cascade, &kSchema, kOrders, 1, -1, 20, 1510, kSlots, 1, 0, false,
+    nullptr, 0, kHooks, "AP"};

@@ -1,0 +1,84 @@
+// AP0022, invoice distributions (table APIBD): the lines of an invoice, each
+// charging an amount to an account.  A detail view with pending changes under
+// AP0021: lines wait in the view's change set until the invoice header's
+// Insert or Update writes them.  RecordGenerate gives the next line number of
+// the invoice, counting the pending lines; a line needs its account.
+#include <vector>
+
+#include "ap_rules.h"
+#include "ap_tables.h"
+#include "instance.h"
+#include "kestav/decimal.h"
+#include "module_records.h"
+#include "view_fields.h"
+
+namespace {
+using namespace kv::vt;
+using namespace ap::detail;
+using kv::modules::currentOp;
+using kv::modules::fieldSize;
+using kv::modules::fieldText;
+using kv::modules::textArg;
+
+// The largest line number of the invoice among the pending and stored lines.
+KvStatus lastLine(Instance* inst, int64_t* last) {
+    if (!(inst->revisions && inst->changeSet)) {
+        int64_t next = 0;
+        KvStatus s = kv::modules::nextNumber(inst->link, kSchema, 0, 2, CNTLINE, inst->record, &next);
+        *last = next - 1;
+        return s;
+    }
+    // The change set merges pending and stored lines; the last of the range is the largest.
+    std::vector<unsigned char> probe(inst->record, inst->record + inst->recordLength);
+    KvStatus s = csBrowseStart(inst->changeSet, probe.data(), 2, KV_BROWSE_FIRST | KV_BROWSE_BACKWARD);
+    *last = 0;
+    if (s == KV_END_OF_RANGE || s == KV_NO_MORE_RECORDS) return 0;
+    if (s != 0) return s;
+    return decToScaled(probe.data() + tableField(inst, CNTLINE).offset, fieldSize(inst, CNTLINE), last);
+}
+
+KvStatus defaults(Instance* inst) {
+    if (currentOp(inst) != KV_OP_RECORD_GENERATE) return 0;
+    int64_t last = 0;
+    KvStatus s = lastLine(inst, &last);
+    if (s != 0) return inst->revisions ? raiseChangeSetError(inst, s) : raiseDbError(inst, s);
+    decFromScaled(fieldPtr(inst, CNTLINE), fieldSize(inst, CNTLINE), last + 1);
+    inst->mustRestart = true;
+    return 0;
+}
+
+KvStatus refuseBlankAccount(Instance* inst) {
+    const std::string line = ap::numberText(fieldPtr(inst, CNTLINE), fieldSize(inst, CNTLINE));
+    return raiseViewMessage(inst, ap::kMsgAccountBlank, textArg(line), 0, 1140);
+}
+
+KvStatus beforePut(Instance* inst, int32_t field, const void* value, int16_t size, int validate) {
+    if (field != IDGLACCT || !validate) return 0;
+    const auto* c = static_cast<const unsigned char*>(value);
+    for (int16_t i = 0; i < size; ++i)
+        if (c[i] != ' ' && c[i] != 0) return 0;
+    return refuseBlankAccount(inst);
+}
+
+int recordCheck(Instance* inst) {
+    if (!fieldText(inst, IDGLACCT).empty()) return 0;
+    refuseBlankAccount(inst);
+    return 1;
+}
+
+constexpr ComposeSlot kSlots[] = {{"AP0021", SlotKind::Parent, 0},
+                                  {"AP0020", SlotKind::Parent, 0},
+                                  {"AP0401", SlotKind::Child, 0}};
+
+constexpr Hooks kHooks = [] {
+    Hooks h{};
+    h.defaults = defaults;
+    h.beforePut = beforePut;
+    h.recordCheck = recordCheck;
+    return h;
+}();
+}  // namespace
+
+extern const ViewDefinition kViewDefinition{
+    "AP0022", false, Variant::Revisions, &kSchema, kOrders, 1, -1, 40, 1530, kSlots, 3, 2, false,
+    nullptr, 0, kHooks, "AP"};

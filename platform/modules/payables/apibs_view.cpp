@@ -1,0 +1,51 @@
+// AP0023, invoice payment schedules (table APIBS): the installments of a
+// stored invoice, each with its due date and amount and an optional early
+// payment discount.  Composed under AP0021 (batch and entry inherited);
+// written at once, so the invoice must be stored first.
+#include <string>
+
+#include "ap_rules.h"
+#include "ap_tables.h"
+#include "instance.h"
+#include "kestav/decimal.h"
+#include "module_records.h"
+#include "view_fields.h"
+
+namespace {
+using namespace kv::vt;
+using namespace ap::schedule;
+
+KvStatus defaults(Instance* inst) {
+    dateFromNumber(kv::modules::sessionDate(inst), fieldPtr(inst, DATEDUE));
+    return 0;
+}
+
+KvStatus beforeInsert(Instance* inst) {
+    kv::modules::TableRecord invoice(inst->link, ap::invoice::kSchema);
+    std::memcpy(invoice.at(ap::invoice::CNTBTCH), fieldPtr(inst, CNTBTCH), kv::modules::fieldSize(inst, CNTBTCH));
+    std::memcpy(invoice.at(ap::invoice::CNTITEM), fieldPtr(inst, CNTITEM), kv::modules::fieldSize(inst, CNTITEM));
+    const KvStatus s = invoice.exists(0);
+    if (s == KV_NOT_FOUND) return raiseViewMessage(inst, ap::kMsgInvoiceMissing, 0, 0, 1140);
+    return s != 0 ? raiseDbError(inst, s) : 0;
+}
+
+int recordCheck(Instance* inst) {
+    if (kv::modules::fieldSign(inst, AMTDUE) >= 0 && kv::modules::fieldSign(inst, AMTDISC) >= 0) return 0;
+    raiseViewMessage(inst, ap::kMsgAmountNegative, 0, 0, 1140);
+    return 1;
+}
+
+constexpr ComposeSlot kSlots[] = {{"AP0021", SlotKind::Parent, 0}};
+
+constexpr Hooks kHooks = [] {
+    Hooks h{};
+    h.defaults = defaults;
+    h.beforeInsert = beforeInsert;
+    h.recordCheck = recordCheck;
+    return h;
+}();
+}  // namespace
+
+extern const ViewDefinition kViewDefinition{
+    "AP0023", false, Variant::Cascade, &kSchema, kOrders, 1, -1, 50, 1540, kSlots, 1, 2, false,
+    nullptr, 0, kHooks, "AP"};
