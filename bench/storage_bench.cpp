@@ -267,55 +267,6 @@ void BM_SelectPlainSqlite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-void BM_Experiment(benchmark::State& state) {
-    Bench& b = bench();
-    b.fill();
-    std::string cols;
-    for (int i = 0; i < kFieldCount; ++i) cols += std::string(i ? ", " : "") + "\"" + kLineFields[i].name + "\"";
-    const int mode = static_cast<int>(state.range(0));
-    std::string f1 = mode == 1 ? "?1 = ?1" : "\"FREIGHTNO\" = ?1";
-    std::string f2 = mode == 1 ? "?1 = ?1" : "+\"FREIGHTNO\" = ?1";
-    std::string lim = mode == 2 ? "" : " LIMIT " + std::to_string(state.range(1));
-    std::string first = "SELECT " + cols + ", kv_revision FROM \"LXFBD\" WHERE (" + f1 + ") ORDER BY \"FREIGHTNO\", \"PONUMBER\", \"LINENO\"" + lim;
-    std::string after = "SELECT " + cols + ", kv_revision FROM \"LXFBD\" WHERE (" + f2 + ") AND (\"FREIGHTNO\", \"PONUMBER\", \"LINENO\") > (?2, ?3, ?4) ORDER BY \"FREIGHTNO\", \"PONUMBER\", \"LINENO\"" + lim;
-    sqlite3_stmt *s1, *s2;
-    sqlite3_prepare_v2(b.db, first.c_str(), -1, &s1, nullptr);
-    sqlite3_prepare_v2(b.db, after.c_str(), -1, &s2, nullptr);
-    std::vector<unsigned char> r = b.record;
-    std::string k1, k2, k3;
-    for (auto _ : state) {
-        int count = 0;
-        sqlite3_stmt* st = s1;
-        sqlite3_bind_text(st, 1, "B1                      ", 24, SQLITE_STATIC);
-        for (;;) {
-            int n = 0;
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                for (int i = 0; i < kFieldCount; ++i) {
-                    const KvFieldEntry& e = b.fields[static_cast<std::size_t>(i)];
-                    unsigned char* p = r.data() + e.offset;
-                    switch (e.type) {
-                    case KV_TYPE_CHAR: std::memcpy(p, sqlite3_column_text(st, i), e.size); break;
-                    case KV_TYPE_DECIMAL: std::memcpy(p, sqlite3_column_blob(st, i), e.size); break;
-                    default: { int v = sqlite3_column_int(st, i); std::memcpy(p, &v, e.size < 4 ? e.size : 4); }
-                    }
-                }
-                k1.assign((const char*)sqlite3_column_text(st, 0), 24);
-                k2.assign((const char*)sqlite3_column_text(st, 1), 22);
-                k3.assign((const char*)sqlite3_column_blob(st, 2), 11);
-                ++n; ++count;
-            }
-            sqlite3_reset(st);
-            if (mode == 2 || n < state.range(1)) break;
-            st = s2;
-            sqlite3_bind_text(st, 1, "B1                      ", 24, SQLITE_STATIC);
-            sqlite3_bind_text(st, 2, k1.data(), 24, SQLITE_STATIC);
-            sqlite3_bind_text(st, 3, k2.data(), 22, SQLITE_STATIC);
-            sqlite3_bind_blob(st, 4, k3.data(), 11, SQLITE_STATIC);
-        }
-        if (count != kRecords) state.SkipWithError("experiment missed records");
-    }
-}
-BENCHMARK(BM_Experiment)->Unit(benchmark::kMillisecond)->Iterations(10)->Args({0, 64})->Args({1, 64})->Args({2, 64})->Args({0, 1000});
 BENCHMARK(BM_InsertThroughPlatform)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InsertPlainSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FilteredBrowseThroughPlatform)->Unit(benchmark::kMillisecond)->Iterations(10);

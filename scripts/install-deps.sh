@@ -9,6 +9,7 @@ packages=(
   libssl-dev
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
+  qt6-base-dev qt6-qpa-plugins
 )
 
 missing=()

@@ -95,6 +95,7 @@ void loadMask(Instance* inst, const Presentation* p, char* out, int32_t size) {
 }
 
 bool isKeySegment(const Instance* inst, int key, int32_t field) {
+    if (key >= inst->def->orderCount) return false;
     const ViewKey& k = inst->def->orders[key];
     for (int i = 0; i < k.segmentCount; ++i)
         if (k.fields[static_cast<size_t>(i)] == field) return true;
@@ -102,6 +103,7 @@ bool isKeySegment(const Instance* inst, int key, int32_t field) {
 }
 
 bool isInheritedSegment(const Instance* inst, int32_t field) {
+    if (inst->inherited == 0) return false;
     const ViewKey& k0 = inst->def->orders[0];
     for (int i = 0; i < inst->inherited && i < k0.segmentCount; ++i)
         if (k0.fields[static_cast<size_t>(i)] == field) return true;
@@ -109,6 +111,7 @@ bool isInheritedSegment(const Instance* inst, int32_t field) {
 }
 
 bool tableFieldInherited(const Instance* inst, int tableIndex) {
+    if (inst->inherited == 0) return false;
     const ViewKey& k0 = inst->def->orders[0];
     for (int i = 0; i < inst->inherited && i < k0.segmentCount; ++i) {
         const int32_t vf = k0.fields[static_cast<size_t>(i)];

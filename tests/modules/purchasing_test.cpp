@@ -32,6 +32,13 @@ po::OrderLineValues line(const char* item, const char* qty, const char* cost, co
     return l;
 }
 
+po::OrderHeaderValues header(const char* number, const char* vendor) {
+    po::OrderHeaderValues h;
+    h.number = number;
+    h.vendor = vendor;
+    return h;
+}
+
 // Counts the stored records of a view that satisfy a filter, through an
 // instance of its own without pending changes.
 int count(KvSession* s, const char* viewId, const char* filter = "") {
@@ -44,6 +51,8 @@ int count(KvSession* s, const char* viewId, const char* filter = "") {
 // Every record a view reaches from its first, one line each, as "F1 F2 ...".
 std::string listAll(View& v, const std::vector<std::string>& fields, const char* filter = "") {
     std::string out;
+    // Init first: a browse of pending changes starts at the record's own key.
+    v.op(KV_OP_INIT);
     EXPECT_EQ(0, v.browse(filter));
     while (v.op(KV_OP_FETCH) == 0) {
         std::string row;
@@ -102,17 +111,18 @@ struct Receipt {
         return proc.op(KV_OP_PROCESS);
     }
     // A new receipt for the order, loaded with its open lines (process 4).
-    int16_t load(const std::string& order, const std::string& vendor = "") {
+    int16_t load(const std::string& order) {
         rcph.op(KV_OP_ORDER, 0, 0);
         rcph.put("RCPHSEQ", "0", false);
         rcph.op(KV_OP_INIT);
-        if (!vendor.empty()) rcph.put("VDCODE", vendor);
+        rcph.put("VDCODE", "V100");
         rcph.put("PONUMBER", order);
         proc.put("PONUMBER", order);
         return process("4");
     }
     // Each pending line in turn receives the given quantity and completion flag.
     void receive(const std::vector<std::pair<const char*, const char*>>& quantities) {
+        rcpl.op(KV_OP_INIT);
         ASSERT_EQ(0, rcpl.browse(""));
         for (auto [qty, complete] : quantities) {
             ASSERT_EQ(0, rcpl.op(KV_OP_FETCH));
@@ -284,13 +294,16 @@ TEST_F(PurchasingTest, ADetailRecordFollowsItsReceiptAndNeedsItStored) {
     Receipt r(session);
     r.composeAll();
     ASSERT_EQ(0, r.load("PO1"));
+    const std::string key = r.rcph.get("RCPHSEQ");
     r.rcpc.op(KV_OP_INIT);
+    r.rcpc.put("RCPHSEQ", key);
     r.rcpc.put("COMMENTNO", "1");
     r.rcpc.put("COMMENT", "Two boxes dented");
     EXPECT_EQ(KV_NOT_FOUND, r.rcpc.op(KV_OP_INSERT));
     EXPECT_EQ(std::vector<int>{4019}, TempSite::takeNumbers(session));
     ASSERT_EQ(0, r.store());
     r.rcpc.op(KV_OP_INIT);
+    r.rcpc.put("RCPHSEQ", key);
     r.rcpc.put("COMMENTNO", "1");
     r.rcpc.put("COMMENT", "Two boxes dented");
     EXPECT_EQ(0, r.rcpc.op(KV_OP_INSERT));
@@ -303,7 +316,7 @@ TEST_F(PurchasingTest, RefusalsLeaveTheTablesAsTheyWere) {
     order("HOLD", {line("A", "1", "1")}, "1", true);
     struct Case {
         const char* name;
-        int16_t (*run)(Receipt&);
+        int16_t (*run)(Receipt&);  // answers the refused operation's status
         int16_t status;
         int message;
     } cases[] = {
@@ -338,13 +351,15 @@ TEST_F(PurchasingTest, RefusalsLeaveTheTablesAsTheyWere) {
          kInvalid, 4010},
         {"vendor of another order",
          [](Receipt& r) {
-             r.load("PO1", "V999");
+             r.load("PO1");
+             r.rcph.put("VDCODE", "V999");
              return r.rcph.op(KV_OP_INSERT);
          },
          kInvalid, 4011},
         {"negative quantity",
          [](Receipt& r) {
              r.load("PO1");
+             r.rcpl.op(KV_OP_INIT);
              r.rcpl.browse("");
              r.rcpl.op(KV_OP_FETCH);
              r.rcpl.put("RQRECEIVED", "-1");
@@ -359,7 +374,9 @@ TEST_F(PurchasingTest, RefusalsLeaveTheTablesAsTheyWere) {
         EXPECT_EQ(c.status, c.run(r)) << c.name;
         const std::vector<int> numbers = TempSite::takeNumbers(session);
         EXPECT_FALSE(numbers.empty()) << c.name;
-        if (!numbers.empty()) EXPECT_EQ(c.message, numbers.back()) << c.name;
+        if (!numbers.empty()) {
+            EXPECT_EQ(c.message, numbers.back()) << c.name;
+        }
         EXPECT_EQ(0, count(session, "PO0700")) << c.name;
         EXPECT_EQ(0, count(session, "PO0710")) << c.name;
         EXPECT_EQ(0, count(session, "PO0630", "OQRECEIVED > 0")) << c.name;
@@ -394,6 +411,7 @@ TEST_F(PurchasingTest, AStoredReceiptKeepsWhatItDidToTheOrder) {
     const std::string before = o.state("PO1");
 
     // A changed quantity is refused when the receipt is updated.
+    r.rcpl.op(KV_OP_INIT);
     ASSERT_EQ(0, r.rcpl.browse(""));
     ASSERT_EQ(0, r.rcpl.op(KV_OP_FETCH));
     ASSERT_EQ(0, r.rcpl.put("RQRECEIVED", "7"));
@@ -425,13 +443,13 @@ TEST_F(PurchasingTest, CreateOrderRefusesWhatItCannotStoreExactly) {
         int16_t status;
         int message;
     } cases[] = {
-        {"existing number", {"PO1", "V100"}, {line("A", "1", "1")}, KV_DUPLICATE_KEY, 4023},
-        {"no number", {"", "V100"}, {line("A", "1", "1")}, kInvalid, 4001},
-        {"no vendor", {"PO9", ""}, {line("A", "1", "1")}, kInvalid, 4018},
-        {"no lines", {"PO9", "V100"}, {}, kInvalid, 4024},
-        {"cost with four decimals", {"PO9", "V100"}, {line("A", "1", "1.2345")}, kInvalid, 4025},
-        {"no item", {"PO9", "V100"}, {line("", "1", "1")}, kInvalid, 4020},
-        {"zero conversion", {"PO9", "V100"}, {line("A", "1", "1", "0")}, kInvalid, 4021},
+        {"existing number", header("PO1", "V100"), {line("A", "1", "1")}, KV_DUPLICATE_KEY, 4023},
+        {"no number", header("", "V100"), {line("A", "1", "1")}, kInvalid, 4001},
+        {"no vendor", header("PO9", ""), {line("A", "1", "1")}, kInvalid, 4018},
+        {"no lines", header("PO9", "V100"), {}, kInvalid, 4024},
+        {"cost with four decimals", header("PO9", "V100"), {line("A", "1", "1.2345")}, kInvalid, 4025},
+        {"no item", header("PO9", "V100"), {line("", "1", "1")}, kInvalid, 4020},
+        {"zero conversion", header("PO9", "V100"), {line("A", "1", "1", "0")}, kInvalid, 4021},
     };
     for (const Case& c : cases) {
         int64_t key = -1;

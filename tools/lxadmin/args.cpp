@@ -34,8 +34,10 @@ ParseResult usage(const CommandSpec* c, const std::string& why) {
 
 std::string commandHelp(const CommandSpec& c) {
     std::string out = "Usage: lxadmin " + std::string(c.words) + " " + c.operands;
-    for (const auto& o : c.options)
-        out += " [" + std::string(o.name) + (o.value ? " " + std::string(o.value) : "") + "]";
+    for (const auto& o : c.options) {
+        const std::string option = std::string(o.name) + (o.value ? " " + std::string(o.value) : "");
+        out += o.required ? " " + option : " [" + option + "]";
+    }
     out += "\n\n" + std::string(c.help) + "\n";
     if (!c.options.empty()) {
         out += "\nOptions:\n";
@@ -63,37 +65,11 @@ std::string overviewHelp(const std::vector<CommandSpec>& table) {
     return out;
 }
 
-ParseResult parseCommandLine(const std::vector<std::string>& args,
-                             const std::vector<CommandSpec>& table) {
-    // The command is the longest run of leading words that names one.
-    const CommandSpec* command = nullptr;
-    size_t used = 0;
-    for (const auto& c : table) {
-        auto words = split(c.words);
-        if (words.size() > used && words.size() <= args.size() &&
-            std::equal(words.begin(), words.end(), args.begin())) {
-            command = &c;
-            used = words.size();
-        }
-    }
-    bool wantsHelp = false;
-    for (const auto& a : args) wantsHelp = wantsHelp || a == "--help" || a == "-h";
-    if (!command) {
-        if (wantsHelp || args.empty()) {
-            ParseResult r;
-            r.kind = args.empty() ? ParseResult::Usage : ParseResult::Help;
-            r.text = overviewHelp(table);
-            return r;
-        }
-        return usage(nullptr, "Unknown command \"" + args[0] + "\".");
-    }
-    if (wantsHelp) {
-        ParseResult r;
-        r.kind = ParseResult::Help;
-        r.text = commandHelp(*command);
-        return r;
-    }
+namespace {
 
+// The invocation of command c (its words are args[0, used)), or why the
+// rest of args does not fit it.
+ParseResult parseFor(const CommandSpec* command, const std::vector<std::string>& args, size_t used) {
     Invocation inv;
     inv.command = command;
     std::vector<std::string> operands;
@@ -127,6 +103,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& args,
     if (variadic ? operands.size() < fixed : operands.size() != fixed)
         return usage(command, "Expected " + std::string(command->operands) + ", got " +
                                   std::to_string(operands.size()) + " operand(s).");
+    for (const OptionSpec& o : command->options)
+        if (o.required && !inv.has(o.name))
+            return usage(command, "The option " + std::string(o.name) + " " + o.value + " is required.");
     inv.site = operands.front();
     if (inv.site == "-") {
         const char* env = std::getenv("KESTAV_SITE");
@@ -139,6 +118,57 @@ ParseResult parseCommandLine(const std::vector<std::string>& args,
     r.kind = ParseResult::Run;
     r.invocation = std::move(inv);
     return r;
+}
+
+}  // namespace
+
+ParseResult parseCommandLine(const std::vector<std::string>& args,
+                             const std::vector<CommandSpec>& table) {
+    // The command is the longest run of leading words that names one; several
+    // commands may share their words and differ in their operands.
+    std::vector<const CommandSpec*> commands;
+    size_t used = 0;
+    for (const auto& c : table) {
+        auto words = split(c.words);
+        if (words.size() < used || words.size() > args.size() ||
+            !std::equal(words.begin(), words.end(), args.begin()))
+            continue;
+        if (words.size() > used) commands.clear();
+        commands.push_back(&c);
+        used = words.size();
+    }
+    bool wantsHelp = false;
+    for (const auto& a : args) wantsHelp = wantsHelp || a == "--help" || a == "-h";
+    if (commands.empty()) {
+        if (wantsHelp || args.empty()) {
+            ParseResult r;
+            r.kind = args.empty() ? ParseResult::Usage : ParseResult::Help;
+            r.text = overviewHelp(table);
+            return r;
+        }
+        return usage(nullptr, "Unknown command \"" + args[0] + "\".");
+    }
+    if (wantsHelp) {
+        ParseResult r;
+        r.kind = ParseResult::Help;
+        for (const CommandSpec* c : commands) r.text += (r.text.empty() ? "" : "\n") + commandHelp(*c);
+        return r;
+    }
+    // The first form that the operands fit; else the first form's complaint
+    // with every form's usage.
+    ParseResult first;
+    for (const CommandSpec* c : commands) {
+        ParseResult r = parseFor(c, args, used);
+        if (r.kind == ParseResult::Run) return r;
+        if (c == commands.front()) first = r;
+    }
+    if (commands.size() > 1) {
+        first.text = first.text.substr(0, first.text.find('\n')) + "\nUsage:";
+        for (const CommandSpec* c : commands)
+            first.text += "\n  lxadmin " + std::string(c->words) + " " + c->operands;
+        first.text += "\nSee \"lxadmin " + std::string(commands.front()->words) + " --help\".";
+    }
+    return first;
 }
 
 }  // namespace lxadmin

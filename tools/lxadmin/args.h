@@ -6,6 +6,9 @@
 //   --help / -h                                 help of the command (or of all)
 //   --name TEXT or --name=TEXT                  an option with a value
 //
+// Several commands may share their words ("show DIR" and "show DIR COMPANY
+// WHAT"): the first whose operands fit the command line runs.
+//
 // The first operand of every command is the site folder DIR.  "-" stands for
 // $KESTAV_SITE, and so does leaving DIR out when the operand count shows it
 // unambiguously (a command with a fixed number of operands got one less).
@@ -27,6 +30,7 @@ struct OptionSpec {
     const char* name;   // "--name"
     const char* value;  // placeholder of its value ("TEXT"), null for a switch
     const char* help;
+    bool required = false;  // the command refuses to run without it
 };
 
 struct CommandSpec {

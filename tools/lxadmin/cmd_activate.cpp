@@ -8,22 +8,9 @@
 #include "company_db.h"
 #include "kestav/rv.h"
 #include "kestav/session.h"
+#include "view_client.h"
 
 namespace lxadmin {
-
-namespace {
-
-void printErrors(KvSession* session) {
-    for (int32_t i = 0; i < kvErrorCount(session); ++i) {
-        int32_t number = 0;
-        int16_t severity = 0;
-        char text[1024], source[32];
-        kvErrorAt(session, i, &number, &severity, text, sizeof text, source, sizeof source);
-        std::cerr << "lxadmin: " << source << " " << number << ": " << text << "\n";
-    }
-}
-
-}  // namespace
 
 int activateCompany(const std::string& siteDir, const std::string& companyId) {
     std::unique_ptr<kv::site::Site> site;

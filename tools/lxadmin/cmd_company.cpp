@@ -1,9 +1,11 @@
-// lxadmin company create, lxadmin activations.
+// lxadmin company create (the site's record, the database with its profile
+// and home currency), lxadmin activations.
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
 
 #include "commands.h"
+#include "company/company_store.h"
 #include "company_db.h"
 #include "site/names.h"
 #include "storage/links.h"
@@ -33,7 +35,9 @@ int companyCreate(const Invocation& inv) {
                       "");
     company.id = *id;
     company.name = inv.has("--name") ? inv.options.at("--name") : "";
-    company.homeCurrency = inv.has("--home-currency") ? inv.options.at("--home-currency") : "USD";
+    const std::string currency = inv.has("--home-currency") ? inv.options.at("--home-currency") : "USD";
+    company.homeCurrency = kv::site::normalizeCurrency(currency, why).value_or("");
+    if (company.homeCurrency.empty()) return finish({KV_INVALID_ARGUMENT, why}, "");
     company.location = "companies/" + *id + ".db";
     std::string path;
     kv::site::Outcome o = site->companyDatabasePath(company, path);
@@ -44,10 +48,11 @@ int companyCreate(const Invocation& inv) {
                                              ". Move it away or choose another ID."},
                       "");
 
-    // The database file is made first and taken away again when the site
-    // refuses the company, so that neither is left half done.
+    // The database file is made first, with the company's profile and its
+    // home currency, and taken away again when a step or the site refuses
+    // the company, so that neither is left half done.
     KvLink link = 0;
-    KvStatus st = kv::storage::openSqliteLink(path, {"ADMIN", *id, "USD"}, &link);
+    KvStatus st = kv::storage::openSqliteLink(path, {"ADMIN", *id, company.homeCurrency}, &link);
     if (st != KV_OK) {
         std::string reason = kv::storage::lastOpenError();
         removeDatabase(path);
@@ -55,14 +60,23 @@ int companyCreate(const Invocation& inv) {
                                ": " + reason + ". Check that the site folder is writable."},
                       "");
     }
+    // The home currency starts with 2 decimals; `lxadmin currency add` changes that.
+    kv::company::Outcome stored = kv::company::putProfile(
+        link, {*id, company.name.empty() ? *id : company.name, company.homeCurrency, "SP", ""});
+    if (stored.ok())
+        stored = kv::company::putCurrency(link, {company.homeCurrency, "Home currency", 2});
     kv::storage::closeLink(link);
+    if (!stored.ok()) {
+        removeDatabase(path);
+        return finish({stored.status, stored.message}, "");
+    }
     o = site->addCompany(company);
     if (!o.ok()) {
         removeDatabase(path);
         return finish(o, "");
     }
     const int created = finish({}, "Created company " + *id + " with its database " + path +
-                                       "; its security is on.");
+                                       "; its security is on, its home currency " + company.homeCurrency + " with rate type SP.");
     if (!inv.has("--activate")) return created;
     site.reset();
     return activateCompany(inv.site, *id);

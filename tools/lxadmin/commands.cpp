@@ -54,6 +54,41 @@ const std::vector<CommandSpec>& commandTable() {
          "Lists the activation records of the company: application, version, the date the\n"
          "record was written and the user who wrote it.",
          companyActivations},
+        {"currency add", "DIR COMPANY CODE",
+         {{"--decimals", "N", "number of decimals of its amounts, 0 to 4", true},
+          {"--description", "TEXT", "its description (up to 60 characters)"}},
+         "add a currency to a company, or change it",
+         "Adds currency CODE (3 letters) to company COMPANY with N decimals, or changes the\n"
+         "decimals and description of a currency the company has.  The home currency is\n"
+         "added with 2 decimals when the company is created.",
+         currencyAdd},
+        {"rate set", "DIR COMPANY RATETYPE SOURCE DATE RATE",
+         {{"--divide", nullptr, "home amount = source amount / RATE (default: multiply)"}},
+         "set the exchange rate of a currency from a date on",
+         "Stores the RATETYPE rate (e.g. SP) that converts currency SOURCE into the\n"
+         "company's home currency from DATE (YYYYMMDD) on, replacing the rate of that date.\n"
+         "RATE has up to 8 digits before and 7 after the point and is kept exactly.  The\n"
+         "rate in force on a day is the one with the latest date on or before it.",
+         rateSet},
+        {"rates", "DIR COMPANY", {}, "list a company's currencies and exchange rates",
+         "Lists the company's home currency and rate type, its currencies with their\n"
+         "decimals, and every exchange rate by type, source currency and date.",
+         ratesList},
+        {"demo", "DIR", {}, "build a complete demo site in folder DIR",
+         "Creates a new site in DIR (which must not exist) with company DEMO (home\n"
+         "currency USD), the landed-cost module activated and its options filled in,\n"
+         "currencies and rates, vendors, items with units, weights and volumes, prices,\n"
+         "item rates and price lists, and purchase orders in several states.  The data\n"
+         "set is listed in docs/demo.md.  Prints what was made and how to sign on.",
+         demoBuild},
+        {"show", "DIR COMPANY WHAT", {{"--json", nullptr, "one JSON array of objects instead of a table"}},
+         "show what posting stored: receipts|adjustments|invoices|costs|prices",
+         "Lists what the company's purchasing, inventory and payables modules hold after\n"
+         "posting, read through their views: receipts (with their lines), inventory\n"
+         "adjustments (with their lines), payables invoices (with their distributions),\n"
+         "location costs, or item prices.  A password of ADMIN, if set, is read from\n"
+         "$KESTAV_PASSWORD.",
+         showPosting},
         {"show", "DIR", {}, "show the site: users, groups, assignments, companies",
          "Shows the site's users (whether they have a password, never the password),\n"
          "companies with their security switch and activations, security groups with\n"

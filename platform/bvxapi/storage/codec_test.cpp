@@ -161,6 +161,30 @@ TEST_F(CodecTest, CharKeysSortByBytes) {
     EXPECT_EQ(walk(link_, f, 0, "CODE"), sorted);
 }
 
+TEST(DecimalColumn, BytesAreTheDocumentedFormat) {
+    const struct {
+        std::vector<unsigned char> packed;
+        std::string blob;
+    } cases[] = {
+        {{0x00, 0x12, 0x5D}, "00 99 99 99 99 99 99 99 99 87 40"},  // -12.5
+        {{0x00, 0x12, 0x5C}, "01 00 00 00 00 00 00 00 00 12 50"},  // 12.5
+        {{0x00, 0x00, 0x0D}, "01 00 00 00 00 00 00 00 00 00 00"},  // -0 is 0
+        {{0x00, 0x00, 0x00}, "01 00 00 00 00 00 00 00 00 00 00"},  // no sign nibble: positive
+    };
+    for (const auto& c : cases) {
+        FieldDef f{"D", 0, 3, KV_TYPE_DECIMAL, 1};
+        std::string out;
+        appendCanonical(out, f, c.packed.data());
+        std::string hex;
+        for (unsigned char b : out) {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%s%02X", hex.empty() ? "" : " ", b);
+            hex += buf;
+        }
+        EXPECT_EQ(hex, c.blob);
+    }
+}
+
 TEST(PackedInteger, LargestValuesOfEachSizeRoundTrip) {
     for (int size = 1; size <= 10; ++size) {
         __int128 largest = 0;

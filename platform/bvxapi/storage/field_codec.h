@@ -12,7 +12,7 @@
 //                  a 10-byte packed decimal (19 digits, zeros in front) with the
 //                  sign nibble 0, every digit d written as 9 - d when negative,
 //                  so a larger magnitude sorts first among negatives.  Example:
-//                  -12.5 with 1 decimal = 00 99 99 99 99 99 99 99 99 98 70.
+//                  -12.5 (packed 00 12 5D) = 00 99 99 99 99 99 99 99 99 87 40.
 //   int16 (7), int32 (8), bool (9)   integer
 // Packed signs: 0xB and 0xD are negative, any other sign nibble positive (an
 // all-zero buffer reads as zero); values come back with the canonical signs

@@ -3,8 +3,6 @@
 // AP0021: lines wait in the view's change set until the invoice header's
 // Insert or Update writes them.  RecordGenerate gives the next line number of
 // the invoice, counting the pending lines; a line needs its account.
-#include <vector>
-
 #include "ap_rules.h"
 #include "ap_tables.h"
 #include "instance.h"
@@ -20,30 +18,12 @@ using kv::modules::fieldSize;
 using kv::modules::fieldText;
 using kv::modules::textArg;
 
-// The largest line number of the invoice among the pending and stored lines.
-KvStatus lastLine(Instance* inst, int64_t* last) {
-    if (!(inst->revisions && inst->changeSet)) {
-        int64_t next = 0;
-        KvStatus s = kv::modules::nextNumber(inst->link, kSchema, 0, 2, CNTLINE, inst->record, &next);
-        *last = next - 1;
-        return s;
-    }
-    // The change set merges pending and stored lines; the last of the range is the largest.
-    std::vector<unsigned char> probe(inst->record, inst->record + inst->recordLength);
-    KvStatus s = csBrowseStart(inst->changeSet, probe.data(), 2, KV_BROWSE_FIRST | KV_BROWSE_BACKWARD);
-    *last = 0;
-    if (s == KV_END_OF_RANGE || s == KV_NO_MORE_RECORDS) return 0;
-    if (s != 0) return s;
-    return decToScaled(probe.data() + tableField(inst, CNTLINE).offset, fieldSize(inst, CNTLINE), last);
-}
-
 KvStatus defaults(Instance* inst) {
     if (currentOp(inst) != KV_OP_RECORD_GENERATE) return 0;
-    int64_t last = 0;
-    KvStatus s = lastLine(inst, &last);
+    int64_t next = 0;
+    KvStatus s = kv::modules::nextDetailNumber(inst, 2, CNTLINE, &next);
     if (s != 0) return inst->revisions ? raiseChangeSetError(inst, s) : raiseDbError(inst, s);
-    decFromScaled(fieldPtr(inst, CNTLINE), fieldSize(inst, CNTLINE), last + 1);
-    inst->mustRestart = true;
+    decFromScaled(fieldPtr(inst, CNTLINE), fieldSize(inst, CNTLINE), next);
     return 0;
 }
 

@@ -14,6 +14,9 @@ namespace {
 using namespace kv::vt;
 using namespace ap::detailOptional;
 
+// A new record takes the key of the composed parent's current record.
+KvStatus defaults(Instance* inst) { return copyInheritedSegments(inst); }
+
 KvStatus beforeInsert(Instance* inst) {
     kv::modules::TableRecord line(inst->link, ap::detail::kSchema);
     for (int f : {CNTBTCH, CNTITEM, CNTLINE})
@@ -36,6 +39,7 @@ constexpr ComposeSlot kSlots[] = {{"AP0022", SlotKind::Parent, 0}};
 
 constexpr Hooks kHooks = [] {
     Hooks h{};
+    h.defaults = defaults;
     h.beforeInsert = beforeInsert;
     h.recordCheck = recordCheck;
     return h;

@@ -12,6 +12,9 @@ namespace {
 using namespace kv::vt;
 using namespace ap::invoiceOptional;
 
+// A new record takes the key of the composed parent's current record.
+KvStatus defaults(Instance* inst) { return copyInheritedSegments(inst); }
+
 KvStatus beforeInsert(Instance* inst) {
     kv::modules::TableRecord invoice(inst->link, ap::invoice::kSchema);
     std::memcpy(invoice.at(ap::invoice::CNTBTCH), fieldPtr(inst, CNTBTCH), kv::modules::fieldSize(inst, CNTBTCH));
@@ -31,6 +34,7 @@ constexpr ComposeSlot kSlots[] = {{"AP0021", SlotKind::Parent, 0}};
 
 constexpr Hooks kHooks = [] {
     Hooks h{};
+    h.defaults = defaults;
     h.beforeInsert = beforeInsert;
     h.recordCheck = recordCheck;
     return h;

@@ -15,9 +15,11 @@ namespace {
 using namespace kv::vt;
 using namespace ap::schedule;
 
+// A new installment takes the composed invoice's key and is due today.
 KvStatus defaults(Instance* inst) {
+    const KvStatus s = copyInheritedSegments(inst);
     dateFromNumber(kv::modules::sessionDate(inst), fieldPtr(inst, DATEDUE));
-    return 0;
+    return s;
 }
 
 KvStatus beforeInsert(Instance* inst) {

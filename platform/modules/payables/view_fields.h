@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "instance.h"
 #include "kestav/decimal.h"
+#include "module_records.h"
 
 namespace kv::modules {
 
@@ -63,5 +66,31 @@ inline uintptr_t textArg(const std::string& s) { return reinterpret_cast<uintptr
 
 // The operation the instance is answering (0 outside a call).
 inline int32_t currentOp(const vt::Instance* inst) { return inst->call.block ? inst->call.block->op : 0; }
+
+// The next number of a detail line (RecordGenerate): one more than the
+// largest value of the numbered key segment `field` under the first `prefix`
+// key segments of the current record, counting the lines still pending in
+// the instance's change set as well as the stored ones.
+inline KvStatus nextDetailNumber(vt::Instance* inst, int prefix, int field, int64_t* next) {
+    if (!(inst->revisions && inst->changeSet))
+        return nextNumber(inst->link, *inst->def->schema, 0, prefix, field, inst->record, next);
+    // The change set merges pending and stored lines; browsing backward from
+    // the largest number the field holds, the first line reached is the last.
+    std::vector<unsigned char> probe(inst->record, inst->record + inst->recordLength);
+    int64_t largest = 0;
+    for (int digits = 2 * fieldSize(inst, field) - 1; digits > 0 && largest < INT64_MAX / 10; --digits)
+        largest = largest * 10 + 9;
+    decFromScaled(probe.data() + vt::tableField(inst, field).offset, fieldSize(inst, field), largest);
+    KvStatus s = csBrowseStart(inst->changeSet, probe.data(), static_cast<int16_t>(prefix),
+                               KV_BROWSE_FIRST | KV_BROWSE_BACKWARD);
+    inst->mustRestart = true;
+    *next = 1;
+    if (s == KV_END_OF_RANGE || s == KV_NO_MORE_RECORDS) return 0;
+    if (s != 0) return s;
+    int64_t last = 0;
+    s = decToScaled(probe.data() + vt::tableField(inst, field).offset, fieldSize(inst, field), &last);
+    *next = last + 1;
+    return s;
+}
 
 }  // namespace kv::modules

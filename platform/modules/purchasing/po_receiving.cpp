@@ -48,7 +48,7 @@ KvStatus checkStoredLine(KvLink link, KvSession* session, const OpenTable& store
     if (e.kind == KV_CS_DELETED) return refuse(session, kMsgStoredLineChange, line);
     Record before(rcpl::kSchema, e.record.data());
     KvStatus s = dbRead(link, stored.file(), 0, before.data());
-    if (kvStatusStops(s)) return s;
+    if (kvStatusStops(s)) return reportDbFailure(link, session, kNamePO0710, s);
     for (int f : {rcpl::RQRECEIVED, rcpl::COMPLETION, rcpl::PORHSEQ, rcpl::PORLREV})
         if (!sameField(before, e.record, f)) return refuse(session, kMsgStoredLineChange, line);
     return 0;
@@ -61,7 +61,7 @@ KvStatus receiveLine(KvLink link, KvSession* session, const OpenTable& orderLine
     const std::string lineNo = std::to_string(e.record.whole(rcpl::PORLREV));
     KvStatus s = dbRead(link, orderLines.file(), 0, ol.data());
     if (s == KV_NOT_FOUND) return refuse(session, kMsgOrderLineMissing, lineNo, orderNumberOf(link, e.record));
-    if (kvStatusStops(s)) return s;
+    if (kvStatusStops(s)) return reportDbFailure(link, session, kNamePO0630, s);
     if (ol.int16(porl::COMPLETION) == 1)
         return refuse(session, kMsgOrderLineComplete, lineNo, orderNumberOf(link, e.record));
     // Both quantities have 4 decimals: the sum is exact.
@@ -72,49 +72,11 @@ KvStatus receiveLine(KvLink link, KvSession* session, const OpenTable& orderLine
     deriveOrderLine(porl::kSchema, ol.data());
     const bool full = decCmp(porl::kSchema, ol.data(), porl::OQRECEIVED, porl::OQORDERED) >= 0;
     if (full || e.record.int16(rcpl::COMPLETION) == 1) ol.setInt16(porl::COMPLETION, 1);
-    return dbUpdate(link, orderLines.file(), ol.data());
+    return reportDbFailure(link, session, kNamePO0630, dbUpdate(link, orderLines.file(), ol.data()));
 }
 
-}  // namespace
-
-KvStatus receiveLines(KvLink link, KvSession* session, const KvChangeSet* lines) {
-    if (!csHasChanges(lines)) return 0;
-    int32_t depth = 0;
-    KvStatus s = dbTransactionState(link, &depth);
-    if (kvStatusStops(s)) return s;
-    if (depth == 0) {
-        raiseMessage(session, kApp, kMsgLinesWithoutHeader, kNamePO0710, 0, 0);
-        return kInvalid;
-    }
-    std::vector<Entry> entries;
-    s = csList(
-        lines,
-        [](void* user, int32_t kind, const void* record) -> KvStatus {
-            static_cast<std::vector<Entry>*>(user)->push_back(
-                {kind, Record(rcpl::kSchema, static_cast<const unsigned char*>(record))});
-            return 0;
-        },
-        &entries);
-    if (kvStatusStops(s)) return s;
-
-    OpenTable orderLines(link, porl::kSchema), stored(link, rcpl::kSchema);
-    if (kvStatusStops(orderLines.status())) return orderLines.status();
-    if (kvStatusStops(stored.status())) return stored.status();
-    std::set<int64_t> orders;
-    for (const Entry& e : entries) {
-        s = e.kind == KV_CS_INSERTED ? receiveLine(link, session, orderLines, e)
-                                     : checkStoredLine(link, session, stored, e);
-        if (kvStatusStops(s)) return s;
-        if (e.kind == KV_CS_INSERTED) orders.insert(e.record.whole(rcpl::PORHSEQ));
-    }
-    for (int64_t key : orders) {
-        s = refreshOrder(link, key, "", 0);
-        if (kvStatusStops(s)) return s;
-    }
-    return 0;
-}
-
-KvStatus refreshOrder(KvLink link, int64_t orderKey, const std::string& receiptNumber, int32_t receiptDate) {
+// The order's completion from its lines, and its last receipt when given.
+KvStatus refreshOrderRecord(KvLink link, int64_t orderKey, const std::string& receiptNumber, int32_t receiptDate) {
     OpenTable lines(link, porl::kSchema), headers(link, porh::kSchema);
     if (kvStatusStops(lines.status())) return lines.status();
     if (kvStatusStops(headers.status())) return headers.status();
@@ -141,6 +103,52 @@ KvStatus refreshOrder(KvLink link, int64_t orderKey, const std::string& receiptN
         order.setDate(porh::LASTRCPDT, receiptDate);
     }
     return dbUpdate(link, headers.file(), order.data());
+}
+
+}  // namespace
+
+KvStatus receiveLines(KvLink link, KvSession* session, const KvChangeSet* lines) {
+    if (!csHasChanges(lines)) return 0;
+    int32_t depth = 0;
+    KvStatus s = dbTransactionState(link, &depth);
+    if (kvStatusStops(s)) return s;
+    if (depth == 0) {
+        raiseMessage(session, kApp, kMsgLinesWithoutHeader, kNamePO0710, 0, 0);
+        return kInvalid;
+    }
+    std::vector<Entry> entries;
+    s = csList(
+        lines,
+        [](void* user, int32_t kind, const void* record) -> KvStatus {
+            static_cast<std::vector<Entry>*>(user)->push_back(
+                {kind, Record(rcpl::kSchema, static_cast<const unsigned char*>(record))});
+            return 0;
+        },
+        &entries);
+    if (kvStatusStops(s)) return s;
+
+    OpenTable orderLines(link, porl::kSchema), stored(link, rcpl::kSchema);
+    if (kvStatusStops(orderLines.status())) return reportDbFailure(link, session, kNamePO0630, orderLines.status());
+    if (kvStatusStops(stored.status())) return reportDbFailure(link, session, kNamePO0710, stored.status());
+    std::set<int64_t> orders;
+    for (const Entry& e : entries) {
+        s = e.kind == KV_CS_INSERTED ? receiveLine(link, session, orderLines, e)
+                                     : checkStoredLine(link, session, stored, e);
+        if (kvStatusStops(s)) return s;
+        if (e.kind == KV_CS_INSERTED) orders.insert(e.record.whole(rcpl::PORHSEQ));
+    }
+    for (int64_t key : orders) {
+        s = refreshOrder(link, key, "", 0);
+        if (kvStatusStops(s)) return s;
+    }
+    return 0;
+}
+
+KvStatus refreshOrder(KvLink link, int64_t orderKey, const std::string& receiptNumber, int32_t receiptDate) {
+    KvSession* session = nullptr;
+    void* native = nullptr;
+    dbLinkHandles(link, &session, &native);
+    return reportDbFailure(link, session, kNamePO0620, refreshOrderRecord(link, orderKey, receiptNumber, receiptDate));
 }
 
 }  // namespace po

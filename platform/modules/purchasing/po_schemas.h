@@ -3,7 +3,7 @@
 // table routines (po_records, po_receiving, po_data), so that a view and
 // the code that writes its table beside it cannot disagree.
 //
-// Strings: each view has a base B (view k of the list in po_views.md has
+// Strings: each view has a base B (view k of docs/modules/purchasing.md has
 // B = 1000 * k): B is its description, B + 1 its name, B + 2.. its key
 // names, and B + 100 + f the description of field f.  Reserved fields share
 // string 90.

@@ -115,9 +115,11 @@ KvStatus loadOrder(Instance* inst, const Composed& c) {
 }
 
 // Sums over the receipt's lines, pending or stored, into the header.
-KvStatus total(Instance* inst, const Composed& c) {
+KvStatus total(Instance*, const Composed& c) {
     Record sums(rcph::kSchema), line(rcpl::kSchema);
-    KvStatus s = callComposed(c.lines, KV_OP_BROWSE, 0, 0, const_cast<char*>(""), nullptr, 1);
+    // Init first: a browse of pending lines starts at the record's own key.
+    KvStatus s = callComposed(c.lines, KV_OP_INIT);
+    if (!kvStatusStops(s)) s = callComposed(c.lines, KV_OP_BROWSE, 0, 0, const_cast<char*>(""), nullptr, 1);
     if (kvStatusStops(s)) return s;
     int64_t lines = 0;
     for (;;) {
@@ -162,7 +164,7 @@ KvStatus afterReceipt(Instance* inst, const Composed& c) {
         return refreshOrder(inst->link, receipt.whole(rcph::PORHSEQ), receipt.text(rcph::RCPNUMBER),
                             receipt.date(rcph::DATE));
     });
-    return reportDbFailure(inst->link, session, kNamePO0699, s);
+    return s;  // refreshOrder reported its own failure
 }
 
 }  // namespace

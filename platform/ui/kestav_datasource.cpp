@@ -1,0 +1,351 @@
+// KestavDataSource (see kestav_datasource.h).
+#include "kestav_datasource.h"
+
+#include <QList>
+
+#include "kestav/db.h"
+#include "kestav_dblink.h"
+
+namespace kv::ui {
+
+namespace {
+
+// Every active data source, so that partners on one link can be composed.
+QList<KestavDataSource*>& activeSources() {
+    static QList<KestavDataSource*> list;
+    return list;
+}
+
+const QString kSource = QStringLiteral("KestavDataSource");
+
+std::vector<int32_t> idList(const QVariant& v) {
+    std::vector<int32_t> out;
+    if (v.canConvert<QVariantList>() && v.typeId() != QMetaType::QString && v.typeId() != QMetaType::Int) {
+        for (const QVariant& x : v.toList()) out.push_back(x.toInt());
+    } else {
+        out.push_back(v.toInt());
+    }
+    return out;
+}
+
+}  // namespace
+
+KestavDataSource::KestavDataSource(QObject* parent) : QObject(parent), fields_(new KestavFields(this, this)) {}
+
+KestavDataSource::~KestavDataSource() {
+    try {
+        setActive(false);
+    } catch (...) {
+        // Closing never fails the owner; the instance is released either way.
+    }
+}
+
+ViewInstance& KestavDataSource::requireActive(const char* what) const {
+    if (!active())
+        throw UiError(KV_BAD_HANDLE, kSource,
+                      QStringLiteral("%1 needs the data source %2 to be active; set its view ID and database link and activate it.")
+                          .arg(QLatin1String(what), objectName().isEmpty() ? viewId_ : objectName()));
+    return *engine_;
+}
+
+void KestavDataSource::setViewId(const QString& id) {
+    if (active())
+        throw UiError(KV_INVALID_ARGUMENT, kSource, QStringLiteral("The view ID of %1 cannot change while it is active; deactivate it first.").arg(objectName()));
+    viewId_ = id.trimmed().toUpper();
+}
+
+void KestavDataSource::setComposeViewIds(const QString& ids) {
+    composeIds_.clear();
+    for (const QString& id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts)) composeIds_ << id.trimmed().toUpper();
+}
+
+void KestavDataSource::setDbLink(KestavDBLink* link) {
+    if (active() && link != link_)
+        throw UiError(KV_INVALID_ARGUMENT, kSource, QStringLiteral("The database link of %1 cannot change while it is active; deactivate it first.").arg(objectName()));
+    link_ = link;
+}
+
+void KestavDataSource::setActive(bool on) {
+    if (on == active()) return;
+    if (on) {
+        if (!link_ || !link_->isOpen())
+            throw UiError(KV_BAD_HANDLE, kSource, QStringLiteral("The data source %1 has no open database link; give it the company link before activating it.").arg(objectName()));
+        if (viewId_.isEmpty())
+            throw UiError(KV_INVALID_ARGUMENT, kSource, QStringLiteral("The data source %1 has no view ID.").arg(objectName()));
+        auto e = std::make_unique<ViewInstance>(link_->session(), link_->link(), viewId_);
+        e->open();
+        engine_ = std::move(e);
+        fields_->rebuild();
+        activeSources().append(this);
+        try {
+            composeWithPartners();
+            followParent();
+        } catch (...) {
+            activeSources().removeAll(this);
+            composeWithPartners();
+            engine_.reset();
+            fields_->rebuild();
+            throw;
+        }
+    } else {
+        activeSources().removeAll(this);
+        lookups_.clear();
+        // Partners must let go of this instance before it is closed.
+        const KvLink link = engine_->link();
+        for (KestavDataSource* ds : activeSources())
+            if (ds->engine_->link() == link) recompose(ds);
+        engine_.reset();
+        fields_->rebuild();
+    }
+    emit OnActivate(on);
+}
+
+void KestavDataSource::composeWithPartners() {
+    const KvLink link = engine_ ? engine_->link() : 0;
+    for (KestavDataSource* ds : activeSources())
+        if (ds->engine_->link() == link) recompose(ds);
+}
+
+// One composition pair per slot of ds's view: for each slot's view ID named
+// in ds's compose list, the parent data source when it shows that view, else
+// a child of ds, else any active data source of that view on the same link.
+void KestavDataSource::recompose(KestavDataSource* ds) {
+    const QStringList slotIds = ds->engine_->composedViewIds();
+    if (slotIds.isEmpty()) return;
+    std::vector<KvComposePair> pairs(static_cast<size_t>(slotIds.size()), KvComposePair{nullptr, nullptr});
+    for (qsizetype i = 0; i < slotIds.size(); ++i) {
+        const QString& id = slotIds[i];
+        if (id.isEmpty() || !ds->composeIds_.contains(id)) continue;
+        KestavDataSource* pick = nullptr;
+        for (KestavDataSource* p : activeSources()) {
+            if (p == ds || p->viewId_ != id || p->engine_->link() != ds->engine_->link()) continue;
+            const int rank = p == ds->parent_ ? 0 : p->parent_ == ds ? 1 : 2;
+            const int best = !pick ? 3 : pick == ds->parent_ ? 0 : pick->parent_ == ds ? 1 : 2;
+            if (rank < best) pick = p;
+        }
+        if (pick) pairs[static_cast<size_t>(i)] = {pick->engine_->routine(), pick->engine_->instance()};
+    }
+    ds->engine_->require(ds->engine_->op(KV_OP_COMPOSE, 0, 0, pairs.data()), QStringLiteral("Compose"));
+}
+
+template <typename Op>
+bool KestavDataSource::change(int reason, bool keyChange, KestavField* field, Op&& op) {
+    int status = 0;
+    if (fireRecordChanging_) {
+        emit OnRecordChanging(reason, &status, field, fields_);
+        if (status == 1) return false;
+    }
+    if (keyChange && fireKeyChanging_) {
+        emit OnKeyChanging(reason, &status, field, fields_);
+        if (status == 1) return false;
+    }
+    if (!op()) return false;
+    if (keyChange && fireKeyChanged_) emit OnKeyChanged(reason, field, fields_);
+    if (fireRecordChanged_) emit OnRecordChanged(reason, field, fields_);
+    if (keyChange)
+        for (KestavDataSource* child : QList<KestavDataSource*>(activeSources()))
+            if (child->parent_ == this && activeSources().contains(child)) child->followParent();
+    return true;
+}
+
+// The child takes the parent's key-0 values into its inherited key segments
+// (the leading segments of its own key 0) and starts a new record under them.
+void KestavDataSource::followParent() {
+    if (!parent_ || !parent_->active() || !active()) return;
+    ViewInstance& p = *parent_->engine_;
+    ViewInstance& c = *engine_;
+    const std::vector<int32_t> parentKey = p.keyFields(0);
+    const std::vector<int32_t> childKey = c.keyFields(0);
+    for (size_t i = 0; i < parentKey.size() && i < childKey.size(); ++i) {
+        const QByteArray v = p.getBytes(parentKey[i]);
+        if (c.getBytes(childKey[i]) != v) c.putBytes(childKey[i], v, false);
+    }
+    c.require(c.op(KV_OP_INIT), QStringLiteral("Init"));
+    if (fireKeyChanged_) emit OnKeyChanged(ReasonParentMoved, nullptr, fields_);
+    if (fireRecordChanged_) emit OnRecordChanged(ReasonParentMoved, nullptr, fields_);
+    for (KestavDataSource* child : QList<KestavDataSource*>(activeSources()))
+        if (child->parent_ == this && activeSources().contains(child)) child->followParent();
+}
+
+// ---- record operations ---------------------------------------------------------------------
+
+namespace {
+template <typename E>
+bool plain(E& e, int32_t op, const char* what, int32_t number = 0) {
+    e.require(e.op(op, number), QString::fromLatin1(what));
+    return true;
+}
+}  // namespace
+
+void KestavDataSource::Init() {
+    ViewInstance& e = requireActive("Init");
+    change(ReasonInit, true, nullptr, [&] { return plain(e, KV_OP_INIT, "Init"); });
+}
+
+void KestavDataSource::RecordClear() {
+    ViewInstance& e = requireActive("RecordClear");
+    change(ReasonInit, true, nullptr, [&] { return plain(e, KV_OP_RECORD_CLEAR, "RecordClear"); });
+}
+
+void KestavDataSource::RecordGenerate(bool insert) {
+    ViewInstance& e = requireActive("RecordGenerate");
+    change(ReasonInit, true, nullptr, [&] { return plain(e, KV_OP_RECORD_GENERATE, "RecordGenerate", insert ? 1 : 0); });
+}
+
+bool KestavDataSource::Read() {
+    ViewInstance& e = requireActive("Read");
+    return change(ReasonRead, true, nullptr, [&] { return e.read(); });
+}
+
+void KestavDataSource::Insert() {
+    ViewInstance& e = requireActive("Insert");
+    change(ReasonInsert, false, nullptr, [&] { return plain(e, KV_OP_INSERT, "Insert"); });
+}
+
+void KestavDataSource::Update() {
+    ViewInstance& e = requireActive("Update");
+    change(ReasonUpdate, false, nullptr, [&] { return plain(e, KV_OP_UPDATE, "Update"); });
+}
+
+void KestavDataSource::Delete() {
+    ViewInstance& e = requireActive("Delete");
+    change(ReasonDelete, false, nullptr, [&] { return plain(e, KV_OP_DELETE, "Delete"); });
+}
+
+void KestavDataSource::Post() {
+    ViewInstance& e = requireActive("Post");
+    change(ReasonPost, false, nullptr, [&] { return plain(e, KV_OP_POST, "Post"); });
+}
+
+void KestavDataSource::Cancel() {
+    ViewInstance& e = requireActive("Cancel");
+    change(ReasonInit, true, nullptr, [&] { return plain(e, KV_OP_CANCEL, "Cancel"); });
+}
+
+void KestavDataSource::Verify() {
+    ViewInstance& e = requireActive("Verify");
+    plain(e, KV_OP_VERIFY, "Verify");
+}
+
+void KestavDataSource::Process() {
+    ViewInstance& e = requireActive("Process");
+    plain(e, KV_OP_PROCESS, "Process");
+}
+
+void KestavDataSource::Browse(const QString& filter, bool ascending) { requireActive("Browse").browse(filter, ascending); }
+
+bool KestavDataSource::GoTop() {
+    ViewInstance& e = requireActive("GoTop");
+    return change(ReasonGoTop, true, nullptr, [&] { return e.goTop(); });
+}
+
+bool KestavDataSource::GoNext() {
+    ViewInstance& e = requireActive("GoNext");
+    return change(ReasonGoNext, true, nullptr, [&] { return e.goNext(); });
+}
+
+bool KestavDataSource::GoPrev() {
+    ViewInstance& e = requireActive("GoPrev");
+    return change(ReasonGoPrev, true, nullptr, [&] { return e.goPrev(); });
+}
+
+bool KestavDataSource::GoBottom() {
+    ViewInstance& e = requireActive("GoBottom");
+    return change(ReasonGoBottom, true, nullptr, [&] { return e.goBottom(); });
+}
+
+bool KestavDataSource::Fetch() {
+    ViewInstance& e = requireActive("Fetch");
+    return change(ReasonFetch, true, nullptr, [&] { return e.goNext(); });
+}
+
+bool KestavDataSource::GoToBookMark(const QByteArray& mark) {
+    ViewInstance& e = requireActive("GoToBookMark");
+    return change(ReasonBookmark, true, nullptr, [&] { return e.goToBookmark(mark); });
+}
+
+void KestavDataSource::SetFireEvents(bool fire) {
+    fireRecordChanging_ = fireRecordChanged_ = fireKeyChanging_ = fireKeyChanged_ = fire;
+}
+
+bool KestavDataSource::exists() {
+    int32_t v = 0;
+    ViewInstance& e = requireActive("Exists");
+    e.require(e.op(KV_OP_EXISTS, 0, 0, &v), QStringLiteral("Exists"));
+    return v == 1;
+}
+
+bool KestavDataSource::dirty() {
+    int32_t v = 0;
+    ViewInstance& e = requireActive("Dirty");
+    e.require(e.op(KV_OP_DIRTY, 0, 0, &v), QStringLiteral("Dirty"));
+    return v != 0;
+}
+
+// Pending changes of level 1 (the only level the views keep).
+bool KestavDataSource::unpostedRevisions() {
+    int32_t v = 0;
+    ViewInstance& e = requireActive("UnpostedRevisions");
+    e.require(e.op(KV_OP_REVISION_EXISTS, 0, 1, &v), QStringLiteral("UnpostedRevisions"));
+    return v != 0;
+}
+
+int KestavDataSource::security() { return requireActive("Security").rights(); }
+
+void KestavDataSource::setOrder(int key) { requireActive("Order").setOrder(key); }
+
+QByteArray KestavDataSource::recordBookMark() { return requireActive("RecordBookMark").bookmark(); }
+
+QVariant KestavDataSource::fieldValue(int32_t number) { return requireActive("Reading a field").get(number); }
+
+void KestavDataSource::putFieldValue(int32_t number, const QVariant& value, bool verify) {
+    ViewInstance& e = requireActive("Putting a field");
+    KestavField* f = fields_->Item(number);
+    const bool key = f && f->isKey();
+    change(ReasonFieldPut, key, f, [&] {
+        e.put(number, value, verify);
+        return true;
+    });
+}
+
+void KestavDataSource::restorePosition(const QByteArray& mark, bool hadRecord) {
+    ViewInstance& e = *engine_;
+    if (hadRecord) e.goToBookmark(mark);
+    else e.op(KV_OP_INIT);
+}
+
+// ---- lookups -------------------------------------------------------------------------------
+
+int KestavDataSource::RegisterLookup(const QVariant& sourceFieldIds, const QString& targetViewId, int targetOrder,
+                                     int targetDBLinkType, const QVariant& targetFieldIds, int targetLookupFieldId) {
+    requireActive("RegisterLookup");
+    if (targetDBLinkType != 1)
+        throw UiError(KV_NOT_SUPPORTED, kSource, QStringLiteral("Lookups reach views on the company link (type 1) only."));
+    auto l = std::make_shared<Lookup>();
+    l->source = idList(sourceFieldIds);
+    l->target = idList(targetFieldIds);
+    l->lookupField = targetLookupFieldId;
+    l->order = targetOrder;
+    if (l->source.size() != l->target.size())
+        throw UiError(KV_INVALID_ARGUMENT, kSource, QStringLiteral("A lookup needs as many source fields as target fields."));
+    l->view = std::make_unique<ViewInstance>(link_->session(), link_->link(), targetViewId);
+    l->view->open();
+    if (targetOrder != 0) l->view->setOrder(targetOrder);
+    const int cookie = nextCookie_++;
+    lookups_.insert(cookie, l);
+    return cookie;
+}
+
+QVariant KestavDataSource::GetLookupValue(int cookie) {
+    ViewInstance& e = requireActive("GetLookupValue");
+    auto l = lookups_.value(cookie);
+    if (!l) throw UiError(KV_INVALID_ARGUMENT, kSource, QStringLiteral("No lookup is registered under cookie %1.").arg(cookie));
+    l->view->op(KV_OP_INIT);
+    for (size_t i = 0; i < l->source.size(); ++i) l->view->put(l->target[i], e.get(l->source[i]), false);
+    if (!l->view->read()) return {};
+    return l->view->get(l->lookupField);
+}
+
+void KestavDataSource::UnregisterLookup(int cookie) { lookups_.remove(cookie); }
+
+}  // namespace kv::ui

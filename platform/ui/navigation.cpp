@@ -1,0 +1,93 @@
+// Moving an open view instance over its records (see view_instance.h):
+// browses, the four Go operations, Read and bookmarks.
+//
+// The view's Browse starts a fresh range; a Read positions the browse right
+// after the record read, so stepping against the browse direction is a new
+// Browse in the other direction followed by a Read of the current key.
+#include <cstring>
+
+#include "view_instance.h"
+
+namespace kv::ui {
+
+bool ViewInstance::isEndOfRange(KvStatus s) {
+    return s == KV_VIEW_STOPPED || s == KV_END_OF_RANGE || s == KV_BROWSE_END ||
+           s == KV_BROWSE_RESTART || s == KV_NO_MORE_RECORDS || s == KV_NOT_FOUND;
+}
+
+void ViewInstance::browse(const QString& filter, bool ascending) {
+    const QByteArray text = filter.toUtf8();
+    require(op(KV_OP_BROWSE, 0, 0, filter.isEmpty() ? nullptr : const_cast<char*>(text.constData()), nullptr,
+               nullptr, ascending ? 1 : 0),
+            QStringLiteral("Browse with the filter \"%1\"").arg(filter));
+    filter_ = filter;
+    ascending_ = ascending;
+    fetchAscending_ = ascending;
+}
+
+bool ViewInstance::fetch(bool ascending, bool fromCurrent) {
+    if (ascending != fetchAscending_ || !fromCurrent) {
+        const QByteArray text = filter_.toUtf8();
+        require(op(KV_OP_BROWSE, 0, 0, filter_.isEmpty() ? nullptr : const_cast<char*>(text.constData()), nullptr,
+                   nullptr, ascending ? 1 : 0),
+                QStringLiteral("Browse"));
+        fetchAscending_ = ascending;
+        if (fromCurrent) {
+            int32_t exists = 0;
+            if (op(KV_OP_EXISTS, 0, 0, &exists) == 0 && exists == 1) op(KV_OP_READ);
+        }
+    }
+    const KvStatus s = op(KV_OP_FETCH);
+    if (isEndOfRange(s)) return false;
+    require(s, QStringLiteral("Fetch"));
+    return true;
+}
+
+bool ViewInstance::goTop() { return fetch(ascending_, false); }
+bool ViewInstance::goBottom() { return fetch(!ascending_, false); }
+bool ViewInstance::goNext() { return fetch(ascending_, true); }
+bool ViewInstance::goPrev() { return fetch(!ascending_, true); }
+
+bool ViewInstance::read() {
+    const KvStatus s = op(KV_OP_READ);
+    if (s == KV_NOT_FOUND) return false;
+    require(s, QStringLiteral("Read"));
+    return true;
+}
+
+void ViewInstance::setOrder(int32_t key) {
+    require(op(KV_OP_ORDER, 0, key), QStringLiteral("Order = %1").arg(key));
+    order_ = key;
+}
+
+QByteArray ViewInstance::bookmark() {
+    QByteArray out;
+    for (int32_t f : keyFields(0)) out += getBytes(f);
+    return out;
+}
+
+bool ViewInstance::goToBookmark(const QByteArray& mark) {
+    const std::vector<int32_t> key = keyFields(0);
+    int32_t total = 0;
+    for (int32_t f : key) total += field(f) ? field(f)->size : 0;
+    if (total != mark.size())
+        throw UiError(KV_INVALID_ARGUMENT, viewId_,
+                      QStringLiteral("The bookmark does not belong to a record of the view %1.").arg(viewId_));
+    int32_t at = 0;
+    for (int32_t f : key) {
+        const int16_t size = field(f)->size;
+        const QByteArray part = mark.mid(at, size);
+        at += size;
+        if (getBytes(f) != part) putBytes(f, part, false);
+    }
+    if (order_ == 0) return read();
+    // Read looks in the current order: read by key 0, then again in the
+    // caller's order so that GoNext continues from this record.
+    const int32_t keep = order_;
+    setOrder(0);
+    const bool found = read();
+    setOrder(keep);
+    return found && read();
+}
+
+}  // namespace kv::ui

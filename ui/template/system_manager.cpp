@@ -1,0 +1,27 @@
+// KESTAVSystemManager: late-bound entry points over the template's helpers.
+#include "system_manager.h"
+
+#include "error_format.h"
+#include "error_handlers.h"
+#include "kv_text.h"
+
+namespace kv::tmpl {
+
+QString KESTAVSystemManager::ProcTypeStr(int procType) const { return procTypeStr(procType); }
+QString KESTAVSystemManager::FormatVariantArg(const QVariant& value) const { return formatVariantArg(value); }
+QString KESTAVSystemManager::KVEscape(const QString& text) const { return kvEscape(text); }
+QString KESTAVSystemManager::KVUnescape(const QString& text) const { return kvUnescape(text); }
+QString KESTAVSystemManager::KVPair(const QString& key, const QString& value) const { return kvPair(key, value); }
+QString KESTAVSystemManager::KVBuildList(const QStringList& keys, const QStringList& values) const {
+    return kvBuildList(keys, values);
+}
+QVariant KESTAVSystemManager::KVGetValue(const QString& list, const QString& key) const {
+    QString value;
+    return kvGetValue(list, key, value) ? QVariant(value) : QVariant();
+}
+QString KESTAVSystemManager::SubstituteArgs(const QString& text, const QStringList& values) const {
+    return substituteArgs(text, values);
+}
+void KESTAVSystemManager::CloseSplashScreenOf(QObject* uiControl) const { closeSplashScreenOf(uiControl); }
+
+}  // namespace kv::tmpl

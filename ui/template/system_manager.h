@@ -1,0 +1,34 @@
+// KESTAVSystemManager: the template's stateless service object, reachable by
+// name through the meta-object system so hosts and macros can call the text
+// helpers and the description formats late-bound.  C++ code calls the free
+// functions of error_format.h, kv_text.h, res_layout.h and error_handlers.h
+// directly.
+#ifndef KV_TMPL_SYSTEM_MANAGER_H
+#define KV_TMPL_SYSTEM_MANAGER_H
+
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+
+namespace kv::tmpl {
+
+class KESTAVSystemManager : public QObject {
+    Q_OBJECT
+public:
+    explicit KESTAVSystemManager(QObject* parent = nullptr) : QObject(parent) {}
+
+    Q_INVOKABLE QString ProcTypeStr(int procType) const;
+    Q_INVOKABLE QString FormatVariantArg(const QVariant& value) const;
+    Q_INVOKABLE QString KVEscape(const QString& text) const;
+    Q_INVOKABLE QString KVUnescape(const QString& text) const;
+    Q_INVOKABLE QString KVPair(const QString& key, const QString& value) const;
+    Q_INVOKABLE QString KVBuildList(const QStringList& keys, const QStringList& values) const;
+    // The value of key, or an empty (invalid) variant when the list lacks it.
+    Q_INVOKABLE QVariant KVGetValue(const QString& list, const QString& key) const;
+    Q_INVOKABLE QString SubstituteArgs(const QString& text, const QStringList& values) const;
+    Q_INVOKABLE void CloseSplashScreenOf(QObject* uiControl) const;
+};
+
+}  // namespace kv::tmpl
+
+#endif
