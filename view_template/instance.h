@@ -55,7 +55,7 @@ struct SlotState {
     int16_t childSegments = 0;
 };
 
-constexpr int kMaxSlots = 4;
+constexpr int kMaxSlots = 8;
 constexpr int kMaxTransactions = 10;
 
 struct Instance {

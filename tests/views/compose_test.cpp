@@ -107,6 +107,29 @@ TEST_F(ComposeTest, TheDetailBrowsesUnderItsParentsKey) {
     EXPECT_EQ(9, n);
 }
 
+TEST_F(ComposeTest, PendingLinesBrowseFromTheFirstOfTheRange) {
+    Bills b(site.session());
+    b.add("FB1", "PO1", 1);
+    b.order.op(KV_OP_INIT);
+    b.order.put("FREIGHTNO", "FB1");
+    b.order.put("PONUMBER", "PO1");
+    ASSERT_EQ(0, b.order.op(KV_OP_READ));
+    for (const char* n : {"3", "2"}) {
+        b.line.op(KV_OP_INIT);
+        b.line.put("FREIGHTNO", "FB1");
+        b.line.put("PONUMBER", "PO1");
+        b.line.put("LINENO", n);
+        ASSERT_EQ(0, b.line.op(KV_OP_INSERT));
+    }
+    // The buffer holds line 2; a new browse still starts at the range's first line.
+    for (bool asc : {true, false}) {
+        ASSERT_EQ(0, b.line.browse(nullptr, asc));
+        std::vector<std::string> seen;
+        while (b.line.op(KV_OP_FETCH) == 0) seen.push_back(b.line.get("LINENO"));
+        EXPECT_EQ(asc ? (std::vector<std::string>{"1", "2", "3"}) : (std::vector<std::string>{"3", "2", "1"}), seen);
+    }
+}
+
 TEST_F(ComposeTest, FetchingTheNextOrderDiscardsUnsavedLines) {
     Bills b(site.session());
     b.add("FB1", "PO1", 1);

@@ -68,6 +68,7 @@ private:
     struct Browse {
         bool backward = false;
         bool after = false;          // start after the start record's key, not at it
+        bool first = false;          // start at the first (last) record of the prefix range
         int prefix = 0;              // order-key segments that bound the range
         Bytes start;                 // the start record (key values of the range and start)
         Bytes last;                  // the last record handed out (empty: none yet)

@@ -46,6 +46,13 @@ const Entry* ChangeSet::nextPending() const {
     auto fullAfter = [this](const void* r, const Entry* e) {
         return compareOrder(r, e->record.data()) < 0;
     };
+    // From the first (or last) record of the range: only the prefix counts.
+    auto rangeBefore = [this, &b](const Entry* e, const void* r) {
+        return layout_.compareKey(order_, e->record.data(), r, b.prefix) < 0;
+    };
+    auto rangeAfter = [this, &b](const void* r, const Entry* e) {
+        return layout_.compareKey(order_, r, e->record.data(), b.prefix) < 0;
+    };
     // Entries of the prefix range stand together around the start record, so
     // the first one outside it in the browse direction ends the range.
     auto usable = [&](const Entry* e, bool* pastRange) {
@@ -56,6 +63,7 @@ const Entry* ChangeSet::nextPending() const {
     if (!b.backward) {
         auto it = !b.last.empty() ? std::upper_bound(ordered_.begin(), ordered_.end(),
                                                      b.last.data(), fullAfter)
+                  : b.first ? std::lower_bound(ordered_.begin(), ordered_.end(), start, rangeBefore)
                   : b.after ? std::upper_bound(ordered_.begin(), ordered_.end(), start, keyAfter)
                             : std::lower_bound(ordered_.begin(), ordered_.end(), start, keyBefore);
         for (; it != ordered_.end(); ++it) {
@@ -66,6 +74,7 @@ const Entry* ChangeSet::nextPending() const {
     }
     auto end = !b.last.empty() ? std::lower_bound(ordered_.begin(), ordered_.end(),
                                                   b.last.data(), fullBefore)
+               : b.first ? std::upper_bound(ordered_.begin(), ordered_.end(), start, rangeAfter)
                : b.after ? std::lower_bound(ordered_.begin(), ordered_.end(), start, keyBefore)
                          : std::upper_bound(ordered_.begin(), ordered_.end(), start, keyAfter);
     while (end != ordered_.begin()) {
@@ -114,6 +123,7 @@ KvStatus ChangeSet::browseStart(void* record, int16_t prefixSegments, int32_t fl
     auto b = std::make_unique<Browse>();
     b->backward = (flags & KV_BROWSE_BACKWARD) != 0;
     b->after = (flags & KV_BROWSE_AFTER) != 0;
+    b->first = (flags & KV_BROWSE_FIRST) != 0;
     b->prefix = prefixSegments;
     const auto* bytes = static_cast<const unsigned char*>(record);
     b->start.assign(bytes, bytes + layout_.recordLength());
@@ -121,7 +131,7 @@ KvStatus ChangeSet::browseStart(void* record, int16_t prefixSegments, int32_t fl
 
     // Pending records take no locks: the set writes them at its post, where
     // the table checks them against other users' changes.
-    const int32_t tableFlags = flags & (KV_BROWSE_BACKWARD | KV_BROWSE_AFTER);
+    const int32_t tableFlags = flags & (KV_BROWSE_BACKWARD | KV_BROWSE_AFTER | KV_BROWSE_FIRST);
     const auto tablePrefix = static_cast<int16_t>(std::max<int>(prefixSegments, fixedInOrder()));
     KvStatus s = table_->browseStart(static_cast<int16_t>(order_), b->tableRecord.data(),
                                      tablePrefix, tableFlags);
