@@ -70,7 +70,10 @@ private:
         } else {
             ++end;
         }
-        return "'" + std::string(s_.substr(pos_, end - pos_)) + "'";
+        std::string quoted(1, '\'');
+        quoted.append(s_.substr(pos_, end - pos_));
+        quoted.push_back('\'');
+        return quoted;
     }
 
     // Consume the keyword kw (any case) when it stands at the current position as a whole word.
@@ -175,7 +178,7 @@ private:
 
     KvStatus parseOperator(Term& term, std::string& opText) {
         struct Symbol {
-            const char* text;  // as written
+            std::string_view text;  // as written
             Op op;
         };
         // Two-character operators first, so that "<=" is not read as "<".
@@ -186,8 +189,8 @@ private:
         for (const Symbol& sym : kSymbols) {
             if (s_.substr(pos_).starts_with(sym.text)) {
                 term.written = sym.op;
-                opText = sym.text;
-                pos_ += opText.size();
+                opText = std::string(sym.text);
+                pos_ += sym.text.size();
                 return KV_OK;
             }
         }
