@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds, creates a site with one
-# SQLite company (module activated) and shows what is there.
+# The main job: installs what is missing, builds, creates the demo site (one
+# SQLite company, DEMO, with the landed-cost module activated and a small data
+# set) and shows what is there.
 #   scripts/demo.sh [SITE_DIR]   (default: ./demo-site)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +10,8 @@ scripts/build.sh
 site=${1:-demo-site}
 bin=build/bin
 if [ ! -d "$site" ]; then
-  "$bin/lxadmin" site create "$site"
-  "$bin/lxadmin" company create "$site" SAMLTD --name "Sample Importers Ltd." --home-currency USD --activate
+  # Company DEMO with the module activated, vendors, items, rates, price lists
+  # and purchase orders (docs/demo.md).
+  "$bin/lxadmin" demo "$site"
 fi
 "$bin/lxadmin" show "$site"
