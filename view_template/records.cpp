@@ -240,18 +240,24 @@ KvStatus opClose(Instance* inst) {
 
 // ---- create and drop ------------------------------------------------------------------------------
 
+namespace {
+// A failed create or drop: raised with the link's error record, for the session of the call.
+KvStatus raiseTableError(KvLink link, KvStatus s) {
+    const ViewDefinition& def = kViewDefinition;
+    KvDbError e{};
+    e.size = sizeof e;
+    dbLastError(link, &e);
+    raiseError(sessionOf(nullptr), def.app, def.descriptionString + 1, e.category, e.code, s, &e);
+    return s;
+}
+}  // namespace
+
 KvStatus opCreateTables(KvCallBlock* b) {
     const ViewDefinition& def = kViewDefinition;
     if (!def.schema || def.variant == Variant::Process) return 0;
     const KvLink link = static_cast<KvLink>(b->link & 0xFFFF);
     KvStatus s = dbCreateTable(link, &def.schema->header, def.schema->fields.data(), def.schema->keyWords.data());
-    if (stops(s)) {
-        KvDbError e{};
-        e.size = sizeof e;
-        dbLastError(link, &e);
-        raiseError(sessionOf(nullptr), def.app, def.descriptionString + 1, e.category, e.code, s, &e);
-    }
-    return s;
+    return stops(s) ? raiseTableError(link, s) : s;
 }
 
 KvStatus opDropTables(KvCallBlock* b) {
@@ -259,13 +265,7 @@ KvStatus opDropTables(KvCallBlock* b) {
     if (!def.schema || def.variant == Variant::Process) return 0;
     const KvLink link = static_cast<KvLink>(b->link & 0xFFFF);
     KvStatus s = dbDropTable(link, &def.schema->header);
-    if (stops(s)) {
-        KvDbError e{};
-        e.size = sizeof e;
-        dbLastError(link, &e);
-        raiseError(sessionOf(nullptr), def.app, def.descriptionString + 1, e.category, e.code, s, &e);
-    }
-    return s;
+    return stops(s) ? raiseTableError(link, s) : s;
 }
 
 // ---- rights ---------------------------------------------------------------------------------------
