@@ -1,15 +1,24 @@
-// Storage speed against plain SQLite, on the freight bill line table
-// (548-byte records, 56 fields): 100,000 inserts in one transaction through
+// Storage speed against the plain engine interfaces, on the freight bill line
+// table (548-byte records, 56 fields): inserts in one transaction through
 // dbInsert beside a prepared INSERT that binds every column, and a full
 // filtered browse (FREIGHTNO = "B1" matches every record, pushed down) beside
 // a SELECT of all columns that reads each one.  Both sides of a pair run on
 // the same table of the same database in the same run.
 //
+// SQLite: 100,000 records in a file.  PostgreSQL: 20,000 records in a schema
+// of their own on the server that KESTAV_TEST_PG names (over loopback in CI);
+// skipped when it is not set.  The plain libpq loop sends and reads the
+// column formats the backend uses (bytea, numeric as text in, binary out).
+//
 // Goals: browse at most 1.5 times, insert at most 2 times the plain loop.
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -267,10 +276,196 @@ void BM_SelectPlainSqlite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+// ---- PostgreSQL -------------------------------------------------------------------
+
+constexpr int kPgRecords = 20000;
+
+// The line table in a schema of its own on the configured server.
+struct PgBench {
+    KvLink link = 0;
+    KvFile file = 0;
+    PGconn* conn = nullptr;  // the link's own connection, for the plain loops
+    std::string schema, why;
+    Bench& layout = bench();  // the same definition and record as the SQLite side
+
+    PgBench() {
+        const char* server = std::getenv("KESTAV_TEST_PG");
+        if (!server || !*server) {
+            why = "no PostgreSQL server configured (set KESTAV_TEST_PG to a connection string)";
+            return;
+        }
+        schema = "kv_bench_" + std::to_string(getpid());
+        admin(server, "CREATE SCHEMA " + schema);
+        const std::string conninfo = std::string(server) + " options='-c search_path=" + schema + "'";
+        const uint16_t keys[] = {0, 3, 0, 1, 2};
+        kv::storage::LinkOwner owner{"ADMIN", "SAMLTD", "USD", nullptr};
+        if (kv::storage::openPostgresLink(conninfo, owner, &link) != KV_OK ||
+            dbCreateTable(link, &layout.header, layout.fields.data(), keys) != KV_OK ||
+            dbOpenTable(link, &layout.header, 0, &file) != KV_OK) {
+            why = "the PostgreSQL benchmark table cannot be made: " + kv::storage::lastOpenError();
+            return;
+        }
+        void* native = nullptr;
+        dbLinkHandles(link, nullptr, &native);
+        conn = static_cast<PGconn*>(native);
+    }
+    ~PgBench() {
+        if (link) kv::storage::closeLink(link);
+        if (const char* server = std::getenv("KESTAV_TEST_PG"); server && !schema.empty())
+            admin(server, "DROP SCHEMA " + schema + " CASCADE");
+    }
+    static void admin(const char* server, const std::string& sql) {
+        PGconn* c = PQconnectdb(server);
+        PQclear(PQexec(c, sql.c_str()));
+        PQfinish(c);
+    }
+    void fill() {
+        dbEmptyTable(link, file);
+        int32_t level = 0;
+        txBegin(link, &level);
+        std::vector<unsigned char> r = layout.record;
+        for (int n = 0; n < kPgRecords; ++n) {
+            layout.key(r.data(), n);
+            dbInsert(link, file, r.data());
+        }
+        txCommit(link, level);
+    }
+};
+
+PgBench& pgBench() {
+    static PgBench b;
+    return b;
+}
+
+void BM_PgInsertThroughPlatform(benchmark::State& state) {
+    PgBench& b = pgBench();
+    if (!b.conn) return state.SkipWithError(b.why.c_str());
+    std::vector<unsigned char> r = b.layout.record;
+    for (auto _ : state) {
+        state.PauseTiming();
+        dbEmptyTable(b.link, b.file);
+        state.ResumeTiming();
+        int32_t level = 0;
+        txBegin(b.link, &level);
+        for (int n = 0; n < kPgRecords; ++n) {
+            b.layout.key(r.data(), n);
+            if (dbInsert(b.link, b.file, r.data()) != KV_OK) state.SkipWithError("insert failed");
+        }
+        txCommit(b.link, level);
+    }
+    state.SetItemsProcessed(state.iterations() * kPgRecords);
+}
+
+void BM_PgInsertPlainLibpq(benchmark::State& state) {
+    PgBench& b = pgBench();
+    if (!b.conn) return state.SkipWithError(b.why.c_str());
+    std::string sql = b.layout.insertSql;
+    for (int i = kFieldCount; i >= 1; --i) {  // ?n placeholders as $n
+        std::string mark(1, '?');
+        mark += std::to_string(i);
+        const std::size_t at = sql.find(mark);
+        sql[at] = '$';
+    }
+    PQclear(PQprepare(b.conn, "plain_insert", sql.c_str(), 0, nullptr));
+    // Numbers as the text the server reads, made once: the plain loop only sends.
+    std::vector<std::string> text(kFieldCount);
+    std::vector<const char*> values(kFieldCount);
+    std::vector<int> lengths(kFieldCount), formats(kFieldCount);
+    std::vector<unsigned char> r = b.layout.record;
+    for (auto _ : state) {
+        state.PauseTiming();
+        dbEmptyTable(b.link, b.file);
+        state.ResumeTiming();
+        PQclear(PQexec(b.conn, "BEGIN"));
+        for (int n = 0; n < kPgRecords; ++n) {
+            b.layout.key(r.data(), n);
+            for (int i = 0; i < kFieldCount; ++i) {
+                const KvFieldEntry& e = b.layout.fields[static_cast<std::size_t>(i)];
+                const auto k = static_cast<std::size_t>(i);
+                if (e.type == KV_TYPE_CHAR) {
+                    values[k] = reinterpret_cast<const char*>(r.data() + e.offset);
+                    lengths[k] = e.size;
+                    formats[k] = 1;
+                    continue;
+                }
+                if (i == 2) text[k] = std::to_string(n % 1000);  // LINENO, a key segment
+                else if (text[k].empty())
+                    text[k] = e.type == KV_TYPE_DECIMAL ? "12.5" : e.type == KV_TYPE_DATE ? "20240115"
+                                                                 : e.type == KV_TYPE_TIME ? "12000000" : "1";
+                values[k] = text[k].c_str();
+                lengths[k] = static_cast<int>(text[k].size());
+                formats[k] = 0;
+            }
+            PGresult* res = PQexecPrepared(b.conn, "plain_insert", kFieldCount, values.data(), lengths.data(),
+                                           formats.data(), 1);
+            if (PQresultStatus(res) != PGRES_COMMAND_OK) {
+                state.SkipWithError(PQresultErrorMessage(res));
+                PQclear(res);
+                break;
+            }
+            PQclear(res);
+        }
+        PQclear(PQexec(b.conn, "COMMIT"));
+    }
+    PQclear(PQexec(b.conn, "DEALLOCATE plain_insert"));
+    state.SetItemsProcessed(state.iterations() * kPgRecords);
+}
+
+void BM_PgFilteredBrowseThroughPlatform(benchmark::State& state) {
+    PgBench& b = pgBench();
+    if (!b.conn) return state.SkipWithError(b.why.c_str());
+    b.fill();
+    kv::TableFilterFields tff;
+    tff.fields = b.layout.fields.data();
+    tff.fieldCount = kFieldCount;
+    KvFilterFields callbacks = tff.callbacks();
+    KvFilter* filter = nullptr;
+    filterCompile("FREIGHTNO = \"B1\"", &callbacks, &filter);
+    std::vector<unsigned char> r = b.layout.record;
+    for (auto _ : state) {
+        int count = 0;
+        for (KvStatus s = dbBrowseStart(b.link, b.file, 0, r.data(), 0, KV_BROWSE_FIRST, filter); s == KV_OK;
+             s = dbBrowseNext(b.link, b.file, r.data()))
+            ++count;
+        if (count != kPgRecords) state.SkipWithError("browse missed records");
+        benchmark::DoNotOptimize(r.data());
+    }
+    filterRelease(filter);
+    state.SetItemsProcessed(state.iterations() * kPgRecords);
+}
+
+void BM_PgSelectPlainLibpq(benchmark::State& state) {
+    PgBench& b = pgBench();
+    if (!b.conn) return state.SkipWithError(b.why.c_str());
+    b.fill();
+    PQclear(PQprepare(b.conn, "plain_select", b.layout.selectSql.c_str(), 0, nullptr));
+    std::vector<unsigned char> r = b.layout.record;
+    for (auto _ : state) {
+        PGresult* res = PQexecPrepared(b.conn, "plain_select", 0, nullptr, nullptr, nullptr, 1);
+        const int rows = PQntuples(res);
+        for (int row = 0; row < rows; ++row) {
+            for (int i = 0; i < kFieldCount; ++i) {
+                const KvFieldEntry& e = b.layout.fields[static_cast<std::size_t>(i)];
+                const int n = PQgetlength(res, row, i);
+                std::memcpy(r.data() + e.offset, PQgetvalue(res, row, i), std::min<int>(n, e.size));
+            }
+        }
+        PQclear(res);
+        if (rows != kPgRecords) state.SkipWithError("select missed records");
+        benchmark::DoNotOptimize(r.data());
+    }
+    PQclear(PQexec(b.conn, "DEALLOCATE plain_select"));
+    state.SetItemsProcessed(state.iterations() * kPgRecords);
+}
+
 BENCHMARK(BM_InsertThroughPlatform)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InsertPlainSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FilteredBrowseThroughPlatform)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SelectPlainSqlite)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PgInsertThroughPlatform)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PgInsertPlainLibpq)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PgFilteredBrowseThroughPlatform)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PgSelectPlainLibpq)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

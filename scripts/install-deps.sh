@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   libsqlite3-dev sqlite3
+  libpq-dev postgresql-15
   libssl-dev
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev

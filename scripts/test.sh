@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-sanitize/), and runs every test.
+# UndefinedBehaviorSanitizer (build-sanitize/), and runs every test.  The
+# storage and view suites run a second time on PostgreSQL (tests named
+# "pg.*") when KESTAV_TEST_PG names a server (.ci/run starts one); without it
+# those copies are skipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

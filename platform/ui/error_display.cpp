@@ -56,3 +56,14 @@ bool errordisplay::show(KvSession* session, QWidget* parent) {
 }
 
 }  // namespace kv::ui
+
+#include "ui_error.h"
+
+namespace kv::ui {
+void reportError(const UiError& error, KvSession* session, QWidget* parent) {
+    if (errordisplay::show(session, parent)) return;
+    MessageService::instance().message(parent, QMessageBox::Critical, QStringLiteral("Error"),
+                                       QStringLiteral("Error #%1 (%2)\n\n%3").arg(error.number()).arg(error.source(), error.description()),
+                                       QMessageBox::Ok, QMessageBox::NoButton, error.helpFile(), error.helpContext());
+}
+}  // namespace kv::ui

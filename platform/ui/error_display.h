@@ -28,3 +28,11 @@ QString severityText(int severity);
 }  // namespace errordisplay
 
 }  // namespace kv::ui
+
+namespace kv::ui {
+class UiError;
+// Reports a failure to the user: the session's pending errors through the
+// error display, or, when none are pending, the error's description in a
+// message box.
+void reportError(const UiError& error, KvSession* session, QWidget* parent);
+}  // namespace kv::ui

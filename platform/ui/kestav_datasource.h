@@ -28,11 +28,10 @@
 #include <memory>
 
 #include "kestav_fields.h"
+#include "kestav_dblink.h"
 #include "view_instance.h"
 
 namespace kv::ui {
-
-class KestavDBLink;
 
 class KestavDataSource : public QObject, public FieldHost {
     Q_OBJECT

@@ -7,10 +7,9 @@
 #include <QString>
 
 #include "kestav/session.h"
+#include "kestav_view.h"
 
 namespace kv::ui {
-
-class KestavView;
 
 class KestavDBLink : public QObject {
     Q_OBJECT

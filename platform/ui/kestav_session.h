@@ -22,10 +22,10 @@
 #include <memory>
 
 #include "kestav/session.h"
+#include "kestav_dblink.h"
 
 namespace kv::ui {
 
-class KestavDBLink;
 class SiteStore;
 
 class KestavSession : public QObject {

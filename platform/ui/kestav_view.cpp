@@ -53,8 +53,8 @@ void KestavView::Compose(const QList<KestavView*>& views) {
     for (KestavView* v : views)
         pairs.push_back(v ? KvComposePair{v->engine()->routine(), v->engine()->instance()} : KvComposePair{nullptr, nullptr});
     // The view reads one pair per slot: pad to the number of its slots.
-    const auto slots = static_cast<size_t>(engine_->composedViewIds().size());
-    while (pairs.size() < slots) pairs.push_back({nullptr, nullptr});
+    const auto slotCount = static_cast<size_t>(engine_->composedViewIds().size());
+    while (pairs.size() < slotCount) pairs.push_back({nullptr, nullptr});
     engine_->require(engine_->op(KV_OP_COMPOSE, 0, 0, pairs.data()), QStringLiteral("Compose"));
 }
 

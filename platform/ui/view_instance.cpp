@@ -35,7 +35,7 @@ void ViewInstance::open(int32_t flags) {
     last_ = viewOpen(bound_, session_, link_, flags, &instance_);
     if (kvStatusStops(last_) || !instance_) {
         instance_ = nullptr;
-        throw failure(last_ ? last_ : KV_VIEW_NOT_BOUND, QStringLiteral("Open"));
+        throw failure(last_ ? last_ : static_cast<KvStatus>(KV_VIEW_NOT_BOUND), QStringLiteral("Open"));
     }
     int16_t count = 0;
     op(KV_OP_FIELD_COUNT, 0, 0, &count);

@@ -107,6 +107,14 @@ TEST_F(PayablesTest, RecordGenerateWithInsertOpensConsecutiveBatches) {
     ASSERT_EQ(0, check.op(KV_OP_READ));
     EXPECT_EQ("FB1001", check.get("BTCHDESC"));
     EXPECT_EQ("3", check.get("BTCHTYPE"));
+
+    // A posted batch drops out of the screen's filter of open and ready batches.
+    check.put("BTCHSTTS", "3");
+    ASSERT_EQ(0, check.op(KV_OP_UPDATE));
+    ASSERT_EQ(0, check.browse("((BTCHSTTS = 1) OR (BTCHSTTS = 7))"));
+    std::string shown;
+    while (check.op(KV_OP_FETCH) == 0) shown += check.get("CNTBTCH") + " ";
+    EXPECT_EQ("1 ", shown);
 }
 
 TEST_F(PayablesTest, AnInvoiceIsStoredWithItsLinesAndCountsInTheBatchTotals) {
@@ -187,10 +195,11 @@ TEST_F(PayablesTest, InvoiceDetailsNeedAStoredInvoice) {
     opt.put("OPTFIELD", "PROJECT");
     opt.put("VALUE", "P-17");
     EXPECT_EQ(0, opt.op(KV_OP_INSERT));
-    opt.op(KV_OP_INIT);
-    opt.put("CNTITEM", "9", false);
-    opt.put("OPTFIELD", "PROJECT");
-    EXPECT_EQ(1140, opt.op(KV_OP_INSERT));
+    View loose(site.session(), "AP0402");
+    loose.put("CNTBTCH", "1");
+    loose.put("CNTITEM", "9");
+    loose.put("OPTFIELD", "PROJECT");
+    EXPECT_EQ(1140, loose.op(KV_OP_INSERT)) << "invoice 9 of batch 1 does not exist";
     EXPECT_EQ(std::vector<int>{1131}, messages());
 }
 

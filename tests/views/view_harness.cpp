@@ -13,10 +13,22 @@
 #include "kestav/meter.h"
 #include "site/site.h"
 #include "storage/links.h"
+#include "storage/pg_test_schema.h"
 
 namespace vtest {
 
 namespace fs = std::filesystem;
+using kv::storage::test::TestBackend;
+
+// A run on PostgreSQL without a server skips every test at once.
+class ServerCheck : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (kv::storage::test::testBackend() == TestBackend::NoServer)
+            GTEST_SKIP() << kv::storage::test::kNoServerReason;
+    }
+};
+const auto* const kServerCheck = ::testing::AddGlobalTestEnvironment(new ServerCheck);
 
 TempSite::TempSite(bool activate) {
     // Tests look at meters through their own sinks; the default one would
@@ -32,13 +44,25 @@ TempSite::TempSite(bool activate) {
     c.id = "TEST";
     c.name = "Test company";
     c.homeCurrency = "USD";
+    if (kv::storage::test::testBackend() == TestBackend::Postgres) {
+        schema_ = std::make_unique<kv::storage::test::PgTestSchema>();
+        EXPECT_FALSE(schema_->conninfo().empty()) << schema_->error();
+        c.backend = kv::site::kBackendPostgres;
+        c.location = schema_->conninfo();
+    }
     out = site->addCompany(c);
     EXPECT_TRUE(out.ok()) << out.message;
-    std::string path;
-    EXPECT_TRUE(site->findCompany("TEST", c).ok());
-    EXPECT_TRUE(site->companyDatabasePath(c, path).ok());
     KvLink link = 0;
-    EXPECT_EQ(0, kv::storage::openSqliteLink(path, {"ADMIN", "TEST", "USD"}, &link));
+    if (kv::storage::test::testBackend() == TestBackend::Postgres) {
+        EXPECT_TRUE(site->findCompany("TEST", c).ok());
+        EXPECT_EQ(0, kv::storage::openPostgresLink(c.location, {"ADMIN", "TEST", "USD"}, &link))
+            << kv::storage::lastOpenError();
+    } else {
+        std::string path;
+        EXPECT_TRUE(site->findCompany("TEST", c).ok());
+        EXPECT_TRUE(site->companyDatabasePath(c, path).ok());
+        EXPECT_EQ(0, kv::storage::openSqliteLink(path, {"ADMIN", "TEST", "USD"}, &link));
+    }
     kv::storage::closeLink(link);
     site.reset();
     EXPECT_EQ(0, kvSignOn(dir_.c_str(), "TEST", "ADMIN", nullptr, &session_)) << kvLastSignOnError();
@@ -60,6 +84,7 @@ TempSite::TempSite(bool activate) {
 TempSite::~TempSite() {
     for (KvSession* s : others_) kvSignOff(s);
     if (session_) kvSignOff(session_);
+    schema_.reset();  // after every link to it is closed
     std::error_code ec;
     fs::remove_all(dir_, ec);
 }

@@ -1,9 +1,13 @@
-// Test harness for the module's views: a temporary site with one SQLite
-// company, sessions signed on to it, and view instances driven through
-// rotoEntry with call blocks, the way the platform drives them.
+// Test harness for the module's views: a temporary site with one company,
+// sessions signed on to it, and view instances driven through rotoEntry with
+// call blocks, the way the platform drives them.  The company is a SQLite
+// file, or a schema of its own on a PostgreSQL server when the run is on
+// PostgreSQL (KESTAV_TEST_BACKEND=postgres with KESTAV_TEST_PG, see
+// storage/pg_test_schema.h); without a server such a run skips every test.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,10 @@
 #include "kestav/rv.h"
 #include "kestav/session.h"
 #include "kestav/view.h"
+
+namespace kv::storage::test {
+class PgTestSchema;
+}
 
 namespace vtest {
 
@@ -34,6 +42,7 @@ public:
 
 private:
     std::string dir_;
+    std::unique_ptr<kv::storage::test::PgTestSchema> schema_;  // a PostgreSQL company's schema
     KvSession* session_ = nullptr;
     std::vector<KvSession*> others_;
 };

@@ -47,7 +47,7 @@ int32_t parseDateOperand(const std::string& text) {
 }
 
 int currencyAdd(const Invocation& inv) {
-    return withCompanyLink(inv, [&](const kv::site::CompanyRecord& company, KvLink link) {
+    return withCompanyLink(inv, [&](const kv::site::CompanyRecord& company, KvLink link) -> int {
         int decimals = -1;
         try {
             size_t used = 0;
@@ -71,7 +71,7 @@ int currencyAdd(const Invocation& inv) {
 }
 
 int rateSet(const Invocation& inv) {
-    return withCompanyLink(inv, [&](const kv::site::CompanyRecord& company, KvLink link) {
+    return withCompanyLink(inv, [&](const kv::site::CompanyRecord& company, KvLink link) -> int {
         const int32_t date = parseDateOperand(inv.operands[3]);
         if (date == 0)
             return finish({KV_INVALID_ARGUMENT, "The date \"" + inv.operands[3] +
@@ -95,7 +95,7 @@ int rateSet(const Invocation& inv) {
 }
 
 int ratesList(const Invocation& inv) {
-    return withCompanyLink(inv, [&](const kv::site::CompanyRecord& company, KvLink link) {
+    return withCompanyLink(inv, [&](const kv::site::CompanyRecord& company, KvLink link) -> int {
         kv::company::Profile profile;
         std::vector<kv::company::Currency> currencies;
         std::vector<kv::company::ExchangeRate> rates;

@@ -25,7 +25,9 @@ namespace {
 using kv::site::Outcome;
 namespace fs = std::filesystem;
 
-Outcome refused(KvStatus status, const std::string& what) { return {status == KV_OK ? KV_DB_ERROR : status, what}; }
+Outcome refused(KvStatus status, const std::string& what) {
+    return {status == KV_OK ? static_cast<KvStatus>(KV_DB_ERROR) : status, what};
+}
 
 // A view step that stopped: its status and the session's messages.
 Outcome viewFailure(KvSession* session, const std::string& doing, KvStatus status, const ViewClient& view) {
@@ -330,10 +332,11 @@ int demoBuild(const Invocation& inv) {
         if (o.ok()) o = demoUser(*site);
         if (!o.ok()) return abandon(o);
     }
-    std::cout << "\nOrders ready for a freight bill: ";
+    std::string ready;
     for (const auto& o : demo::orders())
-        if (o.state == demo::OrderState::Open) std::cout << o.number << " ";
-    std::cout << "\nSign on to company " << demo::kCompany << " of site " << dir << " as ADMIN (no password, "
+        if (o.state == demo::OrderState::Open) ready += (ready.empty() ? "" : ", ") + std::string(o.number);
+    std::cout << "\nOrders ready for a freight bill: " << ready << ".\n"
+              << "Sign on to company " << demo::kCompany << " of site " << dir << " as ADMIN (no password, "
               << "site administrator) or as " << demo::kUser << " (no password; group " << demo::kGroup
               << ": LXFBC, LXMAINTAIN, LXIMPORT, LXEXPORT).\n"
               << "See what posting stored with \"lxadmin show " << dir << " " << demo::kCompany

@@ -56,7 +56,7 @@ const std::vector<ShowKind>& kinds() {
         // Inventory adjustments: number, description, reference, switch; lines:
         // item, location, type, amount, account (the fields posting writes).
         {"adjustments", "IC0120", {f(3), f(4), f(8), f(11)}, "inventory adjustments",
-         {{"IC0110", {f(3), f(5), f(6), f(10), f(12)}, {}}}},
+         {{"IC0110", {f(3), f(5), f(6), f(10), f(12)}, {{"SEQUENCENO", "SEQUENCENO"}}}}},
         {"invoices", "AP0021",
          {f(1), f(2), f(3), f(11), f(4), f(126), f(98), f(100), f(32), f(153)},
          "payables invoices",
@@ -69,7 +69,8 @@ const std::vector<ShowKind>& kinds() {
     return table;
 }
 
-using Row = std::vector<std::pair<const FieldInfo*, std::string>>;
+// Fields are copied: the rows outlive the views they were read from.
+using Row = std::vector<std::pair<FieldInfo, std::string>>;
 
 struct Record {
     Row values;
@@ -106,14 +107,14 @@ std::string jsonRow(const Row& row) {
     std::string out = "{";
     for (size_t i = 0; i < row.size(); ++i) {
         const auto& [field, text] = row[i];
-        out += (i ? ", " : "") + jsonString(field->name) + ": " +
-               (numeric(*field) && !text.empty() ? text : jsonString(text));
+        out += (i ? ", " : "") + jsonString(field.name) + ": " +
+               (numeric(field) && !text.empty() ? text : jsonString(text));
     }
     return out;
 }
 
 // The columns of a view resolved to its fields; why names a missing one.
-bool resolve(ViewClient& view, const std::vector<Column>& columns, std::vector<const FieldInfo*>& out,
+bool resolve(ViewClient& view, const std::vector<Column>& columns, std::vector<FieldInfo>& out,
              std::string& why) {
     for (const Column& c : columns) {
         const FieldInfo* fi = c.name ? view.field(c.name) : view.field(c.number);
@@ -123,15 +124,15 @@ bool resolve(ViewClient& view, const std::vector<Column>& columns, std::vector<c
                   "; its module is older than this lxadmin.";
             return false;
         }
-        out.push_back(fi);
+        out.push_back(*fi);
     }
     return true;
 }
 
-bool readRow(ViewClient& view, const std::vector<const FieldInfo*>& fields, Row& row, KvStatus& st) {
+bool readRow(ViewClient& view, const std::vector<FieldInfo>& fields, Row& row, KvStatus& st) {
     row.clear();
-    for (const FieldInfo* fi : fields) {
-        std::string v = view.get(fi->number, &st);
+    for (const FieldInfo& fi : fields) {
+        std::string v = view.get(fi.number, &st);
         if (kvStatusStops(st)) return false;
         row.emplace_back(fi, v);
     }
@@ -144,22 +145,22 @@ std::string quoted(const std::string& v) {
     return out + "\"";
 }
 
-void printTable(const std::vector<const FieldInfo*>& heads, const std::vector<Row>& rows, const std::string& indent) {
+void printTable(const std::vector<FieldInfo>& heads, const std::vector<Row>& rows, const std::string& indent) {
     std::vector<size_t> width;
-    for (const FieldInfo* h : heads) width.push_back(h->name.size());
+    for (const FieldInfo& h : heads) width.push_back(h.name.size());
     for (const Row& r : rows)
         for (size_t i = 0; i < r.size(); ++i) width[i] = std::max(width[i], r[i].second.size());
     auto line = [&](auto cell) {
         std::string out = indent;
         for (size_t i = 0; i < heads.size(); ++i) {
             std::string c = cell(i);
-            const bool right = numeric(*heads[i]);
+            const bool right = numeric(heads[i]);
             std::string pad(width[i] - c.size(), ' ');
             out += (i ? "  " : "") + (right ? pad + c : c + (i + 1 < heads.size() ? pad : ""));
         }
         std::cout << out << "\n";
     };
-    line([&](size_t i) { return heads[i]->name; });
+    line([&](size_t i) { return heads[i].name; });
     for (const Row& r : rows) line([&](size_t i) { return r[i].second; });
 }
 
@@ -187,7 +188,7 @@ int showPosting(const Invocation& inv) {
     if (!o.ok()) return finish(o, "");
 
     std::vector<Record> records;
-    std::vector<const FieldInfo*> heads, lineHeads;
+    std::vector<FieldInfo> heads, lineHeads;
     std::string why;
     {
         ViewClient view(session, kind->viewId);

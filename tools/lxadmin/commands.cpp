@@ -38,11 +38,15 @@ const std::vector<CommandSpec>& commandTable() {
         {"company create", "DIR ID",
          {{"--name", "TEXT", "the company's name (default: the ID)"},
           {"--home-currency", "CUR", "its home currency code (default USD)"},
-          {"--activate", nullptr, "activate the landed-cost module in it at once"}},
-         "create a company with its own SQLite database",
+          {"--activate", nullptr, "activate the landed-cost module in it at once"},
+          {"--postgres", "CONNINFO", "keep its data in the PostgreSQL database CONNINFO"}},
+         "create a company with its own database",
          "Creates company ID (up to 6 letters or digits) with an empty SQLite database\n"
-         "companies/ID.db in the site.  Its security is on.  With --activate the\n"
-         "landed-cost module is activated as by `lxadmin activate`.",
+         "companies/ID.db in the site, or with --postgres in the PostgreSQL database that\n"
+         "the libpq connection string CONNINFO names (\"host=db1 dbname=samltd user=kestav\").\n"
+         "CONNINFO must not hold a password: the pgpass file, a service file or PGPASSWORD\n"
+         "give it.  Its security is on.  With --activate the landed-cost module is\n"
+         "activated as by `lxadmin activate`.",
          companyCreate},
         {"activate", "DIR COMPANY", {}, "activate the landed-cost module in a company",
          "Creates the module's tables in the company's database, with a default options\n"

@@ -11,6 +11,13 @@ namespace lxadmin {
 
 kv::site::Outcome openCompanyLink(const kv::site::Site& site, const kv::site::CompanyRecord& company,
                                   KvLink& link) {
+    if (company.backend == kv::site::kBackendPostgres) {
+        KvStatus st = kv::storage::openPostgresLink(company.location, {"ADMIN", company.id, company.homeCurrency}, &link);
+        if (st != KV_OK)
+            return {st, "The database of company " + company.id + " could not be opened: " +
+                            kv::storage::lastOpenError()};
+        return {};
+    }
     std::string path;
     kv::site::Outcome o = site.companyDatabasePath(company, path);
     if (!o.ok()) return o;

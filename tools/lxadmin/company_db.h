@@ -18,7 +18,8 @@ namespace lxadmin {
 kv::site::Outcome readActivations(const kv::site::Site& site, const kv::site::CompanyRecord& company,
                                   std::vector<kv::site::Activation>& out);
 
-// A link of its own (owner ADMIN) to the company's existing database; the
+// A link of its own (owner ADMIN) to the company's existing database (a file
+// of the site, or the PostgreSQL database of its connection string); the
 // caller closes it with kv::storage::closeLink.
 kv::site::Outcome openCompanyLink(const kv::site::Site& site, const kv::site::CompanyRecord& company,
                                   KvLink& link);

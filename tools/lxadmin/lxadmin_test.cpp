@@ -1,100 +1,20 @@
 // lxadmin end to end: the built program is run on a temporary site, its exit
 // status and output checked, and what it set up is checked by signing on.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "kestav/session.h"
+#include "lxadmin_test_fixture.h"
 
 namespace {
+using lxtest::Lxadmin;
+using lxtest::Outcome;
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class Lxadmin : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/lxadmin-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        tmp = pattern;
-        site = (tmp / "site").string();
-    }
-    void TearDown() override { fs::remove_all(tmp); }
-
-    // Runs lxadmin with args; input goes to its standard input; siteEnv, when
-    // given, becomes KESTAV_SITE (else it is unset).
-    Outcome run(std::vector<std::string> args, const std::string& input = "",
-            const char* siteEnv = nullptr) {
-        std::ofstream(tmp / "in") << input;
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (siteEnv) setenv("KESTAV_SITE", siteEnv, 1);
-            else unsetenv("KESTAV_SITE");
-            int in = open((tmp / "in").c_str(), O_RDONLY);
-            int out = open((tmp / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err = open((tmp / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(in, 0);
-            dup2(out, 1);
-            dup2(err, 2);
-            std::vector<char*> argv{const_cast<char*>(LXADMIN_PATH)};
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(LXADMIN_PATH, argv.data());
-            _exit(127);
-        }
-        Outcome r;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = slurp(tmp / "out");
-        r.err = slurp(tmp / "err");
-        return r;
-    }
-
-    // Runs and expects exit status `status`, reporting the output otherwise.
-    Outcome expect(int status, std::vector<std::string> args, const std::string& input = "") {
-        Outcome r = run(std::move(args), input);
-        EXPECT_EQ(r.status, status) << "stdout: " << r.out << "\nstderr: " << r.err;
-        return r;
-    }
-
-    void makeSite() {
-        expect(0, {"site", "create", site});
-        expect(0, {"company", "create", site, "samltd", "--name", "Sample Importers Ltd.",
-                   "--home-currency", "cad"});
-        expect(0, {"user", "add", site, "clerk", "--password-stdin"}, "Secret1\n");
-        expect(0, {"user", "add", site, "viewer"});
-        expect(0, {"group", "add", site, "SAMLTD", "BUYERS", "LXFBC", "lxmaintain"});
-        expect(0, {"user", "assign", site, "SAMLTD", "CLERK", "BUYERS"});
-    }
-
-    fs::path tmp;
-    std::string site;
-};
 
 TEST_F(Lxadmin, EveryCommandHasHelpAndUsageErrorsExitTwo) {
     Outcome all = expect(0, {"--help"});
     for (const char* words : {"site create", "user add", "user assign", "group add", "security",
-                              "company create", "activations", "show"}) {
+                              "company create", "activations", "show", "currency add", "rate set",
+                              "rates", "demo"}) {
         EXPECT_NE(all.out.find(std::string("  ") + words + " "), std::string::npos) << words;
         std::vector<std::string> args;
         std::istringstream in(words);
@@ -116,6 +36,9 @@ TEST_F(Lxadmin, EveryCommandHasHelpAndUsageErrorsExitTwo) {
         {{"group", "add", "DIR", "SAMLTD", "G", "R", "--app"}, "needs a value APP"},
         {{"security", "DIR", "SAMLTD", "maybe"}, "say \"on\" or \"off\""},
         {{"show", "--name=x"}, "Unknown option --name"},
+        {{"show", "DIR", "DEMO"}, "lxadmin show DIR COMPANY WHAT\n  lxadmin show DIR\n"},
+        {{"currency", "add", "DIR", "DEMO", "EUR"}, "--decimals N is required"},
+        {{"rate", "set", "DIR", "DEMO", "SP", "EUR"}, "Expected DIR COMPANY RATETYPE SOURCE DATE RATE, got 4"},
     };
     for (const auto& c : cases) {
         Outcome r = expect(2, c.args);

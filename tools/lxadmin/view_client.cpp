@@ -188,7 +188,7 @@ KvStatus ViewClient::browse(const std::string& filter, bool ascending) {
 bool ViewClient::fetch(KvStatus& status) {
     KvStatus st = op(KV_OP_FETCH);
     if (st == KV_OK || !kvStatusStops(st)) return true;
-    status = st == KV_BROWSE_END || st == KV_VIEW_STOPPED ? KV_OK : st;
+    status = st == KV_BROWSE_END || st == KV_VIEW_STOPPED ? static_cast<KvStatus>(KV_OK) : st;
     return false;
 }
 

@@ -230,6 +230,10 @@ bool ctlIsTextControl(const QObject* ctl) {
 
 namespace {
 
+// Check boxes count 0 unchecked, 1 checked, 2 grey, as hosts expect.
+int checkValue(Qt::CheckState s) { return s == Qt::Checked ? 1 : s == Qt::PartiallyChecked ? 2 : 0; }
+Qt::CheckState checkState(int v) { return v == 1 ? Qt::Checked : v == 2 ? Qt::PartiallyChecked : Qt::Unchecked; }
+
 QString textOf(const QObject* ctl) {
     if (auto* c = qobject_cast<const QComboBox*>(ctl)) return c->currentText();
     if (auto* l = qobject_cast<const QListWidget*>(ctl)) return l->currentItem() ? l->currentItem()->text() : QString();
@@ -265,7 +269,7 @@ QVariant ctlValue(const QObject* ctl) {
     if (!ctl) throwNoSuchMember(ctl, QStringLiteral("Value"));
     if (hasProperty(ctl, "Value")) return ctl->property("Value");
     if (ctlIsTextControl(ctl)) return textOf(ctl);
-    if (auto* c = qobject_cast<const QCheckBox*>(ctl)) return static_cast<int>(c->checkState());
+    if (auto* c = qobject_cast<const QCheckBox*>(ctl)) return checkValue(c->checkState());
     if (auto* s = qobject_cast<const QAbstractSlider*>(ctl)) return s->value();
     if (auto* s = qobject_cast<const QSpinBox*>(ctl)) return s->value();
     if (auto* b = qobject_cast<const QAbstractButton*>(ctl); b && b->isCheckable()) return b->isChecked();
@@ -276,7 +280,7 @@ void ctlSetValue(QObject* ctl, const QVariant& value) {
     if (!ctl) throwNoSuchMember(ctl, QStringLiteral("Value"));
     if (hasProperty(ctl, "Value")) ctl->setProperty("Value", value);
     else if (ctlIsTextControl(ctl)) setTextOf(ctl, value.toString());
-    else if (auto* c = qobject_cast<QCheckBox*>(ctl)) c->setCheckState(static_cast<Qt::CheckState>(value.toInt()));
+    else if (auto* c = qobject_cast<QCheckBox*>(ctl)) c->setCheckState(checkState(value.toInt()));
     else if (auto* s = qobject_cast<QAbstractSlider*>(ctl)) s->setValue(value.toInt());
     else if (auto* s = qobject_cast<QSpinBox*>(ctl)) s->setValue(value.toInt());
     else if (auto* b = qobject_cast<QAbstractButton*>(ctl); b && b->isCheckable()) b->setChecked(value.toBool());

@@ -14,18 +14,18 @@ bool clsTabManager::classConstruct(const QList<QObject*>* controls) {
     tabStops_.clear();
     if (!controls) return false;
     // One slot per TabIndex; a windowless control empties the slot of its index.
-    std::map<int, QPointer<QWidget>> slots;
+    std::map<int, QPointer<QWidget>> byIndex;
     for (QObject* c : *controls) {
         try {
             QWidget* w = qobject_cast<QWidget*>(c);
             const int index = ctlTabIndex(c);
-            if (w && w->focusPolicy() != Qt::NoFocus) slots[index] = w;
-            else slots.erase(index);
+            if (w && w->focusPolicy() != Qt::NoFocus) byIndex[index] = w;
+            else byIndex.erase(index);
         } catch (const std::exception&) {
             // a control whose window or TabIndex cannot be read is skipped
         }
     }
-    for (auto& [index, w] : slots) tabStops_.append(w);
+    for (auto& [index, w] : byIndex) tabStops_.append(w);
     lastForegroundWindow_ = QApplication::activeWindow();
     constructed_ = true;
     return true;

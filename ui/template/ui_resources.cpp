@@ -43,10 +43,10 @@ void UiResources::release() {
 std::optional<QString> UiResources::load(const QString& code) {
     release();
     const QStringList files = libraryFiles(code);
-    std::unique_ptr<ResourceLibrary>* slots[] = {&ui_, &module_, &common_};
+    std::unique_ptr<ResourceLibrary>* libs[] = {&ui_, &module_, &common_};
     for (int i = 0; i < 3; ++i) {
-        *slots[i] = ResourceLibrary::load(QDir(directory_).filePath(files[i]));
-        if (!*slots[i]) {
+        *libs[i] = ResourceLibrary::load(QDir(directory_).filePath(files[i]));
+        if (!*libs[i]) {
             release();
             failedLibrary_ = files[i];
             return files[i];

@@ -81,12 +81,12 @@ TEST_F(Messages, RaiseErrorWordsPlatformAndDatabaseFailures) {
     record.code = 1555;
     record.status = KV_DUPLICATE_KEY;
     std::strcpy(record.text, "A record with key FB1001 already exists in LXFBC.");
-    // No view strings are shipped yet: the view is named generically.
+    // The view is named by its name string; without one, generically.
     EXPECT_EQ(raiseError(session, "LX", 61, 2, 1555, KV_DUPLICATE_KEY, &record), KV_DUPLICATE_KEY);
-    EXPECT_EQ(raiseError(session, "LX", 61, 0, 114, KV_TX_TOO_DEEP, nullptr), KV_TX_TOO_DEEP);
+    EXPECT_EQ(raiseError(session, "LX", 64998, 0, 114, KV_TX_TOO_DEEP, nullptr), KV_TX_TOO_DEEP);
     EXPECT_EQ(raiseError(session, "LX", 31020, 1, 10, 4242, nullptr), 4242);
     EXPECT_EQ(errors(),
-              "KV 104 3: The LX view: A record with key FB1001 already exists in LXFBC. Enter a "
+              "KV 104 3: Freight bill: A record with key FB1001 already exists in LXFBC. Enter a "
               "different key.\n"
               "KV 114 3: The LX view opened more than 10 nested transactions (status 114). Finish "
               "or cancel the work in progress, then try again.\n"

@@ -23,7 +23,7 @@ struct ErrorEntry {
 struct SessionState {
     std::unique_ptr<Site> site;
     CompanyRecord company;
-    std::string companyPath;  // the company's database file
+    std::string companyPath;  // the company's database file (SQLite companies)
     // Rights are read once at sign-on: a change by the administrator takes
     // effect when the user signs on again.
     bool exempt = false;                 // the site administrator

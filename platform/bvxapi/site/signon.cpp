@@ -60,7 +60,10 @@ KvStatus openLink(KvSession* session, KvLink* link) {
     SessionState* state = stateOf(session);
     kv::storage::LinkOwner owner{session->user, session->company, state->company.homeCurrency,
                                  session};
-    KvStatus st = kv::storage::openSqliteLink(state->companyPath, owner, link);
+    // The company's backend decides how its link is opened; everything after works alike.
+    KvStatus st = state->company.backend == kBackendPostgres
+                      ? kv::storage::openPostgresLink(state->company.location, owner, link)
+                      : kv::storage::openSqliteLink(state->companyPath, owner, link);
     if (st == KV_OK) state->links.push_back(*link);
     return st;
 }
@@ -117,13 +120,15 @@ KvStatus signOn(const char* siteDir, const char* companyId, const char* userName
         return refuse(KV_INVALID_ARGUMENT,
                       "KESTAV_LANGUAGE must be a 3-letter language code such as ENG.");
 
-    o = state->site->companyDatabasePath(company, state->companyPath);
-    if (!o.ok()) return refuse(o.status, o.message);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(state->companyPath, ec))
-        return refuse(KV_NOT_FOUND, "The database of company " + company.id + " (" +
-                                        state->companyPath +
-                                        ") is missing. Restore it or create the company again.");
+    if (company.backend != kBackendPostgres) {
+        o = state->site->companyDatabasePath(company, state->companyPath);
+        if (!o.ok()) return refuse(o.status, o.message);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(state->companyPath, ec))
+            return refuse(KV_NOT_FOUND, "The database of company " + company.id + " (" +
+                                            state->companyPath +
+                                            ") is missing. Restore it or create the company again.");
+    }
 
     auto session = std::make_unique<KvSession>();
     *session = KvSession{};

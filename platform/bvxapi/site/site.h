@@ -31,6 +31,7 @@ struct Outcome {
 
 inline constexpr const char* kSiteDatabase = "site.db";
 inline constexpr const char* kBackendSqlite = "sqlite";
+inline constexpr const char* kBackendPostgres = "postgres";
 
 struct UserRecord {
     std::string name;
@@ -44,8 +45,8 @@ struct CompanyRecord {
     bool security = true;
     std::string backend = kBackendSqlite;
     // SQLite: the database file relative to the site folder
-    // ("companies/SAMLTD.db").  PostgreSQL (later): a libpq connection string
-    // without password.
+    // ("companies/SAMLTD.db").  PostgreSQL: a libpq connection string without
+    // password ("host=db1 dbname=samltd user=kestav").
     std::string location;
 };
 
@@ -77,7 +78,9 @@ public:
     Outcome listUsers(std::vector<UserRecord>& out);
 
     // ---- companies (site_companies.cpp)
-    // Records a company; location defaults to companies/<ID>.db.
+    // Records a company; a SQLite company's location defaults to
+    // companies/<ID>.db, a PostgreSQL company's must be a connection string
+    // without password (refused otherwise).
     Outcome addCompany(CompanyRecord company);
     Outcome findCompany(const std::string& id, CompanyRecord& out);
     Outcome listCompanies(std::vector<CompanyRecord>& out);

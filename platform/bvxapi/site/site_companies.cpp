@@ -1,9 +1,11 @@
 // Companies of a site: name, home currency, security switch and where the
-// company's data lives.
+// company's data lives (a file in the site, or a PostgreSQL connection string
+// that never holds a password).
 #include <filesystem>
 
 #include "site/names.h"
 #include "site/site.h"
+#include "storage/links.h"
 
 namespace kv::site {
 namespace fs = std::filesystem;
@@ -14,16 +16,23 @@ Outcome Site::addCompany(CompanyRecord company) {
     if (!id) return {KV_INVALID_ARGUMENT, why};
     auto currency = normalizeCurrency(company.homeCurrency, why);
     if (!currency) return {KV_INVALID_ARGUMENT, why};
-    if (company.backend != kBackendSqlite)
+    if (company.backend != kBackendSqlite && company.backend != kBackendPostgres)
         return {KV_NOT_SUPPORTED, "Company databases of kind \"" + company.backend +
-                                      "\" are not supported yet. Use sqlite."};
+                                      "\" are not supported. Use sqlite or postgres."};
     company.id = *id;
     company.homeCurrency = *currency;
     if (company.name.empty()) company.name = company.id;
-    if (company.location.empty()) company.location = "companies/" + company.id + ".db";
-    std::string path;
-    Outcome inside = companyDatabasePath(company, path);
-    if (!inside.ok()) return inside;
+    if (company.backend == kBackendPostgres) {
+        if (company.location.empty())
+            return {KV_INVALID_ARGUMENT, "A PostgreSQL company needs the connection string of its "
+                                         "database, e.g. \"host=db1 dbname=samltd user=kestav\"."};
+        if (!kv::storage::postgresConninfoStorable(company.location, why)) return {KV_INVALID_ARGUMENT, why};
+    } else {
+        if (company.location.empty()) company.location = "companies/" + company.id + ".db";
+        std::string path;
+        Outcome inside = companyDatabasePath(company, path);
+        if (!inside.ok()) return inside;
+    }
 
     SqliteStmt q(db_,
                  "INSERT INTO companies(id, name, home_currency, security, backend, location)"

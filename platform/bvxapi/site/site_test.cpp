@@ -144,11 +144,40 @@ TEST_F(SiteDb, CompaniesKeepTheirSettingsAndStayInsideTheSite) {
         CompanyRecord bad{"BAD", "Bad", "USD", true, "sqlite", location};
         EXPECT_EQ(site->addCompany(bad).status, KV_INVALID_ARGUMENT) << location;
     }
-    CompanyRecord pg{"PG", "Pg", "USD", true, "postgres", "host=db"};
-    EXPECT_EQ(site->addCompany(pg).status, KV_NOT_SUPPORTED);
+    CompanyRecord other{"OT", "Other", "USD", true, "mysql", "x"};
+    EXPECT_EQ(site->addCompany(other).status, KV_NOT_SUPPORTED);
     std::vector<CompanyRecord> all;
     ASSERT_TRUE(site->listCompanies(all).ok());
     EXPECT_EQ(all.size(), 1u);
+}
+
+TEST_F(SiteDb, APostgresCompanyKeepsItsConnectionStringButNeverAPassword) {
+    const struct {
+        const char* conninfo;
+        KvStatus status;
+        const char* message;  // part of the refusal
+    } cases[] = {
+        {"host=db1 dbname=samltd user=kestav", KV_OK, ""},
+        {"postgresql://kestav@db1/samltd", KV_OK, ""},
+        {"host=db1 dbname=samltd password=secret", KV_INVALID_ARGUMENT, "pgpass"},
+        {"postgresql://kestav:secret@db1/samltd", KV_INVALID_ARGUMENT, "holds a password"},
+        {"host=db1 dbname='unclosed", KV_INVALID_ARGUMENT, "not valid"},
+        {"", KV_INVALID_ARGUMENT, "connection string"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.conninfo);
+        CompanyRecord pg{"PG" + std::to_string(n++), "Pg", "USD", true, "postgres", c.conninfo};
+        Outcome o = site->addCompany(pg);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_NE(o.message.find(c.message), std::string::npos) << o.message;
+        CompanyRecord stored;
+        EXPECT_EQ(site->findCompany(pg.id, stored).ok(), c.status == KV_OK);
+        if (c.status == KV_OK) {
+            EXPECT_EQ(stored.backend, "postgres");
+            EXPECT_EQ(stored.location, c.conninfo);
+        }
+    }
 }
 
 }  // namespace

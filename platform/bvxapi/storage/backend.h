@@ -1,6 +1,6 @@
 // The storage backend interface: what the table, record, browse and
-// transaction code needs from a database engine.  SQLite implements it now
-// (sqlite/); a PostgreSQL connection is meant to be one more implementation.
+// transaction code needs from a database engine.  SQLite (sqlite/) and
+// PostgreSQL (postgres/) implement it.
 //
 // SQL text is built by the storage code from the Dialect of the connection;
 // every operation's dialect differences live in one Dialect member (type
@@ -25,13 +25,13 @@ namespace kv::storage {
 enum class Failure {
     None,
     Duplicate,  // a unique key constraint refused the write
-    Busy,       // another connection holds the lock beyond the busy timeout
+    Busy,       // another connection holds the lock beyond the busy or lock timeout
     Other
 };
 
 struct BackendError {
     Failure kind = Failure::None;
-    int32_t code = 0;     // the engine's own code (SQLite extended result code)
+    int32_t code = 0;     // the engine's own code (SQLite extended result code, SQLSTATE as base-36 number)
     std::string message;  // the engine's text
 };
 
@@ -53,6 +53,14 @@ public:
     virtual double columnReal(int column) = 0;
     virtual std::string_view columnText(int column) = 0;
     virtual std::string_view columnBlob(int column) = 0;
+
+    // Decimals: an engine with an exact numeric type stores them as numbers
+    // (exactDecimals); the others as the order-keeping blob of field_codec.h.
+    virtual bool exactDecimals() const { return false; }
+    // A decimal in plain text ("-12.5000"), for exactDecimals engines (copied).
+    virtual void bindNumeric(int /*index*/, const char* /*text*/, std::size_t /*size*/) {}
+    // The column's value times 10^decimals; false when it is no number or does not fit.
+    virtual bool columnNumeric(int /*column*/, int /*decimals*/, __int128& /*scaled*/) { return false; }
 };
 
 // Resets a statement when the scope that uses it ends, so that no execution
@@ -81,8 +89,8 @@ public:
     // terms of a key-bounded browse query, where the key bound has to drive
     // the index (else each block would rescan the range from its start).
     virtual std::string columnNotIndexed(const std::string& name) const = 0;
-    // Column type of a field type (KvFieldType), with its collation for text.
-    virtual std::string columnType(int16_t fieldType) const = 0;
+    // Column type of a field (KvFieldType, size, decimals), with its collation for text.
+    virtual std::string columnType(int16_t fieldType, int size, int decimals) const = 0;
     // The type of the hidden revision column.
     virtual std::string revisionType() const = 0;
     // A pattern text of the filter language as the engine's pattern operand.
@@ -96,6 +104,11 @@ public:
     // Whether a table of this name exists in the database (one row when it does).
     virtual std::string tableExistsQuery() const = 0;
     virtual std::string backendName() const = 0;
+    // The column type of raw bytes (the definition catalog).
+    virtual std::string blobType() const = 0;
+    // What a SELECT ends with to lock the rows it reads until the transaction
+    // ends ("" when the engine has no row locks).
+    virtual std::string rowLockClause() const = 0;
 };
 
 class Connection {

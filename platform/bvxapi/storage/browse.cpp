@@ -1,6 +1,7 @@
 // Browsing a table in key order by keyset pagination (see browse.h).
 #include "storage/browse.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "kestav/filter.h"
@@ -39,7 +40,7 @@ private:
 };
 
 // SELECT ... WHERE [filter] AND [prefix equalities] AND [(rest of key) > (bound)]
-// ORDER BY key LIMIT n.  Parameters: the filter's, the prefix segments, the
+// ORDER BY key (LIMIT added per block).  Parameters: the filter's, the prefix segments, the
 // bound's segments.
 std::string browseSql(const TableDef& def, const Dialect& d, const BrowseState& st, bool first) {
     const BrowseSpec& spec = st.spec;
@@ -79,7 +80,7 @@ std::string browseSql(const TableDef& def, const Dialect& d, const BrowseState& 
         sql += d.column(def.fields[static_cast<std::size_t>(key.segments[s])].name) +
                (spec.backward ? " DESC" : " ASC");
     }
-    return sql + " LIMIT " + std::to_string(kBlockRows);
+    return sql;
 }
 
 // Read the next block: the first (from the anchor) or after `from`.
@@ -87,7 +88,14 @@ KvStatus fillBlock(Link& link, const TableState& table, BrowseState& st, const u
     const TableDef& def = *table.def;
     const std::size_t len = def.recordLength();
     const bool first = from == nullptr;
-    Statement* s = link.conn().statement(first ? st.sqlFirst : st.sqlAfter);
+    const bool stale = st.started && st.generation != table.generation;
+    st.blockRows = first || stale ? kBlockRows : std::min(st.blockRows * 2, kMaxBlockRows);
+    if (st.revisions.size() < st.blockRows) {
+        st.rows.resize(st.blockRows * len);
+        st.revisions.resize(st.blockRows);
+    }
+    Statement* s = link.conn().statement((first ? st.sqlFirst : st.sqlAfter) + " LIMIT " +
+                                         std::to_string(st.blockRows));
     if (!s) return link.failBackend("Browsing table " + def.name);
     StatementUse use(s);
     BindScratch& scratch = link.scratch();
@@ -114,7 +122,7 @@ KvStatus fillBlock(Link& link, const TableState& table, BrowseState& st, const u
         readRow(*s, def, st.rows.data() + st.count * len, &st.revisions[st.count]);
         ++st.count;
     }
-    st.exhausted = st.count < kBlockRows;
+    st.exhausted = st.count < st.blockRows;
     st.generation = table.generation;
     st.started = true;
     return KV_OK;
@@ -181,6 +189,7 @@ void browseOpen(Link& link, const TableState& table, BrowseState& st, const Brow
     st.sqlAfter = browseSql(def, link.dialect(), st, false);
     st.rows.assign(kBlockRows * def.recordLength(), 0);
     st.revisions.assign(kBlockRows, 0);
+    st.blockRows = 0;
     st.last.assign(def.recordLength(), 0);
     st.count = st.pos = 0;
     st.haveLast = st.started = st.exhausted = false;
@@ -206,6 +215,16 @@ KvStatus browseNext(Link& link, TableState& table, BrowseState& st, unsigned cha
                 if (m != KV_OK)
                     return link.fail(m, kFilterCategory, m,
                                      "The filter for table " + def.name + " cannot be evaluated.");
+            }
+            if (st.spec.lock && link.rowLocks()) {
+                // The block was read without locks: read the record again with
+                // its lock, so the caller holds the version it is given.
+                int64_t current = 0;
+                KvStatus l = fetchLocked(link, def, 0, row, out, &current);
+                if (l == KV_NOT_FOUND) continue;  // deleted since the block was read
+                if (l != KV_OK) return l;
+                rememberRecord(link, def, out, current);
+                return KV_OK;
             }
             std::memcpy(out, row, len);
             rememberRecord(link, def, row, revision);

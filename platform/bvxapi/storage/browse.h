@@ -1,12 +1,14 @@
 // Browsing a table in key order: keyset pagination in blocks.
 //
-// A browse reads blocks of kBlockRows records with one query each, ordered by
+// A browse reads blocks of records with one query each (kBlockRows first,
+// each further block twice the one before up to kMaxBlockRows, so that a
+// long browse needs few queries and a short one reads little), ordered by
 // the browse key, bounded by the key prefix (k1 = ? AND k2 = ?) and by the
 // start key or, after the first block, the last key handed out, on the
 // segments after the prefix: (k3, k4) > (?, ?) ascending, < descending.  No query stays open between calls, so writes between steps
 // (fetch, delete, fetch) are safe; when the table was written through the
 // link since a block was read, the rest of the block is dropped and the next
-// block is read again after the last key handed out.
+// block (of kBlockRows again) is read after the last key handed out.
 //
 // A filter's database part is joined into the WHERE clause as bound
 // parameters only; text filters (dbFilterBrowse and friends) are also
@@ -23,6 +25,7 @@
 namespace kv::storage {
 
 inline constexpr std::size_t kBlockRows = 64;
+inline constexpr std::size_t kMaxBlockRows = 1024;
 
 struct BrowseSpec {
     int key = 0;
@@ -31,6 +34,7 @@ struct BrowseSpec {
     bool after = false;                      // start after anchor's key instead of at it
     bool fromStart = false;                  // start at the range's first record (anchor gives the prefix only)
     const unsigned char* anchor = nullptr;   // null: the whole range (prefix must be 0)
+    bool lock = false;                       // lock each record handed out (engines with row locks)
 };
 
 struct BrowseState {
@@ -45,7 +49,8 @@ struct BrowseState {
     KvFilter* residual = nullptr;
     std::unique_ptr<kv::TableFilterFields> residualFields;
 
-    std::string sqlFirst, sqlAfter;
+    std::string sqlFirst, sqlAfter;  // without their LIMIT
+    std::size_t blockRows = 0;       // rows asked for by the last block read
     std::vector<unsigned char> rows;
     std::vector<int64_t> revisions;
     std::size_t count = 0, pos = 0;

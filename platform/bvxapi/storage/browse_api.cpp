@@ -25,6 +25,7 @@ extern "C" KvStatus dbBrowseStart(KvLink handle, KvFile file, int16_t key, void*
         spec.backward = (flags & KV_BROWSE_BACKWARD) != 0;
         spec.after = (flags & KV_BROWSE_AFTER) != 0;
         spec.fromStart = (flags & KV_BROWSE_FIRST) != 0;
+        spec.lock = (flags & KV_BROWSE_LOCK) != 0;
         spec.prefix = prefixSegments;
         spec.anchor = static_cast<const unsigned char*>(record);
         browseOpen(link, *t.table, *t.browse, spec);

@@ -112,6 +112,26 @@ void decodeDecimalBlob(std::string_view blob, unsigned char* p, int size) {
     }
 }
 
+// scaled / 10^decimals as plain decimal text ("-12.5000"): the form an exact
+// numeric column takes.  text must hold 24 bytes; answers the length.
+std::size_t scaledText(__int128 scaled, int decimals, char* text) {
+    const bool negative = scaled < 0;
+    uint64_t m = static_cast<uint64_t>(negative ? -scaled : scaled);  // at most 19 digits
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + m % 10);
+        m /= 10;
+    } while (m != 0 || n <= decimals);  // at least one digit before the point
+    std::size_t out = 0;
+    if (negative) text[out++] = '-';
+    for (int i = n - 1; i >= 0; --i) {
+        text[out++] = digits[i];
+        if (i == decimals && decimals > 0) text[out++] = '.';
+    }
+    return out;
+}
+
 }  // namespace
 
 // Every value of a packed decimal (at most 19 digits) fits 64 bits unsigned,
@@ -174,6 +194,13 @@ bool bindField(Statement& st, int index, const FieldDef& f, const unsigned char*
         return true;
     }
     case KV_TYPE_DECIMAL: {
+        if (st.exactDecimals()) {
+            __int128 x;
+            if (!packedToInteger(v, f.size, x)) return false;
+            char text[24];
+            st.bindNumeric(index, text, scaledText(x, f.decimals, text));
+            return true;
+        }
         unsigned char* blob = scratch.next();
         if (!encodeDecimalBlob(v, f.size, blob)) return false;
         st.bindBlob(index, blob, kDecimalBlobSize);
@@ -219,7 +246,16 @@ void readField(Statement& st, int column, const FieldDef& f, unsigned char* reco
     case KV_TYPE_BOOL: writeSignedInt(v, f.size, st.columnInt(column)); return;
     case KV_TYPE_DATE:
     case KV_TYPE_TIME: packedFromInteger(st.columnInt(column), v, f.size); return;
-    case KV_TYPE_DECIMAL: decodeDecimalBlob(st.columnBlob(column), v, f.size); return;
+    case KV_TYPE_DECIMAL:
+        if (st.exactDecimals()) {
+            // A value the field cannot hold reads as zero, as a foreign blob does.
+            __int128 x = 0;
+            if (!st.columnNumeric(column, f.decimals, x)) x = 0;
+            packedFromInteger(x, v, f.size);
+            return;
+        }
+        decodeDecimalBlob(st.columnBlob(column), v, f.size);
+        return;
     default: return;
     }
 }

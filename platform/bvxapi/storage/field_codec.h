@@ -1,12 +1,16 @@
 // Field values between the platform's record format and database columns.
 //
 // Column formats, by field type:
-//   char (1)       text of exactly the field's bytes, blanks kept
+//   char (1)       the field's bytes exactly, blanks kept (text on SQLite,
+//                  bytea on PostgreSQL)
 //   unsigned (2)   integer: the 1, 2 or 4 little-endian bytes as an unsigned number
 //   date (3)       integer yyyymmdd (the packed value's digits)
 //   time (4)       integer hhmmsscc
 //   real (5)       floating point
-//   decimal (6)    11-byte blob whose byte order equals numeric order (the
+//   decimal (6)    engines with an exact numeric type (PostgreSQL): that
+//                  type with the field's digits and decimals, bound as
+//                  plain text "-12.5000".  The others (SQLite): an
+//                  11-byte blob whose byte order equals numeric order (the
 //                  decimals are the column's): byte 0 is 0x00 for a negative
 //                  value, 0x01 otherwise; bytes 1..10 are the value's digits as
 //                  a 10-byte packed decimal (19 digits, zeros in front) with the

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "storage/browse.h"
+#include "storage/postgres/pg_connection.h"
 #include "storage/sqlite/sqlite_connection.h"
 
 namespace kv::storage {
@@ -57,6 +58,7 @@ KvStatus Link::fail(KvStatus status, int16_t category, int32_t code, const std::
 KvStatus Link::failBackend(const std::string& what) {
     const BackendError& e = conn_->lastError();
     std::string extra;
+    if (implicit_ && !conn_->inTransaction()) implicit_ = false;  // its locks are gone with it
     if (depth_ > 0 && !conn_->inTransaction()) {
         // The engine ended the transaction itself (I/O failure, full disk):
         // every open level is gone.
@@ -121,6 +123,13 @@ void Link::touchAll() {
 
 KvStatus Link::begin(int32_t* handle) {
     int level = depth_ + 1;
+    if (level == 1 && implicit_) {
+        // The caller's transaction takes over the locks held so far.
+        implicit_ = false;
+        depth_ = 1;
+        if (handle) *handle = 1;
+        return KV_OK;
+    }
     if (!conn_->execute(dialect().begin(level))) return failBackend("Starting a transaction");
     depth_ = level;
     if (handle) *handle = level;
@@ -163,8 +172,25 @@ KvStatus Link::rollback(int32_t handle) {
     return KV_OK;
 }
 
+KvStatus Link::beginLockScope(bool* opened) {
+    *opened = false;
+    if (!rowLocks() || depth_ > 0 || implicit_) return KV_OK;
+    if (!conn_->execute(dialect().begin(1))) return failBackend("Starting a transaction for a record lock");
+    implicit_ = true;
+    *opened = true;
+    return KV_OK;
+}
+
+KvStatus Link::endLockScope(bool commit) {
+    if (!implicit_) return KV_OK;
+    implicit_ = false;
+    if (conn_->execute(commit ? dialect().commit(1) : dialect().rollback(1))) return KV_OK;
+    return failBackend(commit ? "Committing the change" : "Releasing the record locks");
+}
+
 void Link::rollbackAll() {
-    if (depth_ > 0 && conn_->inTransaction()) conn_->execute(dialect().rollback(1));
+    if ((depth_ > 0 || implicit_) && conn_->inTransaction()) conn_->execute(dialect().rollback(1));
+    implicit_ = false;
     if (depth_ > 0) {
         memory_.dropLevel(1);
         touchAll();
@@ -177,8 +203,8 @@ void Link::rollbackAll() {
 KvStatus ensureCatalog(Link& link) {
     const Dialect& d = link.dialect();
     const std::string sql = "CREATE TABLE IF NOT EXISTS " + d.table(kCatalogTable) +
-                            " (name TEXT PRIMARY KEY, header BLOB NOT NULL, fields BLOB NOT NULL, "
-                            "keys BLOB NOT NULL)";
+                            " (name TEXT PRIMARY KEY, header " + d.blobType() + " NOT NULL, fields " +
+                            d.blobType() + " NOT NULL, keys " + d.blobType() + " NOT NULL)";
     if (!link.conn().execute(sql)) return link.failBackend("Preparing the table catalog");
     return KV_OK;
 }
@@ -251,7 +277,35 @@ Link* findLink(KvLink handle) {
 
 const std::string& lastOpenError() { return tOpenError; }
 
-KvStatus openSqliteLink(const std::string& path, const LinkOwner& owner, KvLink* out) {
+namespace {
+
+// Make conn a registered link (its catalog ready); the failure's text in tOpenError.
+KvStatus registerLink(std::unique_ptr<Connection> conn, const LinkOwner& owner, KvLink* out) {
+    auto link = std::make_unique<Link>(std::move(conn), owner);
+    if (ensureCatalog(*link) != KV_OK) {
+        tOpenError = link->lastError().text;
+        return link->lastError().status;
+    }
+    std::lock_guard<std::mutex> lock(gRegistryMutex);
+    for (std::size_t i = 0; i < gLinks.size(); ++i) {
+        if (!gLinks[i]) {
+            gLinks[i] = std::move(link);
+            *out = static_cast<KvLink>(i + 1);
+            return KV_OK;
+        }
+    }
+    if (gLinks.size() >= UINT16_MAX) {
+        tOpenError = "Too many database links are open; close some first.";
+        return KV_MEMORY;
+    }
+    gLinks.push_back(std::move(link));
+    *out = static_cast<KvLink>(gLinks.size());
+    return KV_OK;
+}
+
+// The shape of the open routines: out checked, exceptions turned into statuses.
+template <class Fn>
+KvStatus opening(KvLink* out, Fn fn) {
     try {
         tOpenError.clear();
         if (!out) {
@@ -259,33 +313,7 @@ KvStatus openSqliteLink(const std::string& path, const LinkOwner& owner, KvLink*
             return KV_INVALID_ARGUMENT;
         }
         *out = 0;
-        BackendError err;
-        std::unique_ptr<Connection> conn = openSqliteConnection(path, err);
-        if (!conn) {
-            tOpenError = "The company database " + path + " cannot be opened: " + err.message +
-                         ". Check that the file is a company database and that you may write to its folder.";
-            return KV_DB_ERROR;
-        }
-        auto link = std::make_unique<Link>(std::move(conn), owner);
-        if (ensureCatalog(*link) != KV_OK) {
-            tOpenError = link->lastError().text;
-            return link->lastError().status;
-        }
-        std::lock_guard<std::mutex> lock(gRegistryMutex);
-        for (std::size_t i = 0; i < gLinks.size(); ++i) {
-            if (!gLinks[i]) {
-                gLinks[i] = std::move(link);
-                *out = static_cast<KvLink>(i + 1);
-                return KV_OK;
-            }
-        }
-        if (gLinks.size() >= UINT16_MAX) {
-            tOpenError = "Too many database links are open; close some first.";
-            return KV_MEMORY;
-        }
-        gLinks.push_back(std::move(link));
-        *out = static_cast<KvLink>(gLinks.size());
-        return KV_OK;
+        return fn();
     } catch (const std::bad_alloc&) {
         tOpenError = "Memory ran out while opening the company database.";
         return KV_MEMORY;
@@ -293,6 +321,36 @@ KvStatus openSqliteLink(const std::string& path, const LinkOwner& owner, KvLink*
         tOpenError = std::string("Opening the company database failed: ") + e.what();
         return KV_DB_ERROR;
     }
+}
+
+}  // namespace
+
+KvStatus openSqliteLink(const std::string& path, const LinkOwner& owner, KvLink* out) {
+    return opening(out, [&]() -> KvStatus {
+        BackendError err;
+        std::unique_ptr<Connection> conn = openSqliteConnection(path, err);
+        if (!conn) {
+            tOpenError = "The company database " + path + " cannot be opened: " + err.message +
+                         ". Check that the file is a company database and that you may write to its folder.";
+            return KV_DB_ERROR;
+        }
+        return registerLink(std::move(conn), owner, out);
+    });
+}
+
+KvStatus openPostgresLink(const std::string& conninfo, const LinkOwner& owner, KvLink* out) {
+    return opening(out, [&]() -> KvStatus {
+        BackendError err;
+        std::unique_ptr<Connection> conn = openPostgresConnection(conninfo, err);
+        if (!conn) {
+            // The server's text names host, port and user; the connection string is not repeated.
+            tOpenError = "The PostgreSQL company database cannot be reached: " + err.message +
+                         ". Check that the server runs and that the connection string, the pgpass "
+                         "file or PGPASSWORD are right.";
+            return KV_DB_ERROR;
+        }
+        return registerLink(std::move(conn), owner, out);
+    });
 }
 
 KvStatus closeLink(KvLink handle) {

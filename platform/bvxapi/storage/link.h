@@ -76,8 +76,21 @@ public:
     // A write changed the data behind browses: every table of the link.
     void touchAll();
 
-    // Transactions.
+    // Transactions.  A record lock taken outside a transaction on an engine
+    // with row locks opens an implicit transaction that holds it (and the
+    // further locks taken before it ends).  It is committed by dbUnlock and
+    // by the link's next write (a write outside a transaction is durable at
+    // once), rolled back when a link closes, and becomes level 1 when the
+    // caller begins a transaction, so the locks then last until that ends.
+    // depth() does not count it.
     int depth() const { return depth_; }
+    bool rowLocks() const { return !dialect().rowLockClause().empty(); }
+    // Before a locking read: opens the implicit transaction when one is needed.
+    KvStatus beginLockScope(bool* opened);
+    // Ends the implicit transaction, if there is one (commit or roll back).
+    KvStatus endLockScope(bool commit);
+    // After a successful write: a write outside a transaction ends the implicit one.
+    KvStatus afterWrite() { return depth_ == 0 && implicit_ ? endLockScope(true) : KvStatus{KV_OK}; }
     KvStatus begin(int32_t* handle);
     KvStatus commit(int32_t handle);
     KvStatus rollback(int32_t handle);
@@ -121,6 +134,7 @@ private:
     LinkOwner owner_;
     KvDbError error_{};
     int depth_ = 0;
+    bool implicit_ = false;  // the implicit transaction of locks is open
     std::map<KvFile, OpenTable> files_;
     std::unordered_map<std::string, std::shared_ptr<TableState>> tables_;  // by upper-case name
     ReadMemory memory_;

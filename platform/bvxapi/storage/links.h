@@ -24,10 +24,21 @@ struct LinkOwner {
 // lastOpenError() when the file cannot be opened or prepared.
 KvStatus openSqliteLink(const std::string& path, const LinkOwner& owner, KvLink* out);
 
+// Open a link to a PostgreSQL company database through libpq; conninfo is a
+// connection string (keywords or a postgresql:// URI).  The server, the
+// pgpass file, a service file or the environment supply what it leaves out.
+// Answers KV_DB_ERROR with the reason in lastOpenError() when the server
+// cannot be reached or refuses.
+KvStatus openPostgresLink(const std::string& conninfo, const LinkOwner& owner, KvLink* out);
+
+// Whether conninfo may be kept in a site: it must parse and must not carry a
+// password (kept in the clear otherwise).  why tells what to correct.
+bool postgresConninfoStorable(const std::string& conninfo, std::string& why);
+
 // Close a link: open transaction levels are rolled back, its tables closed.
 KvStatus closeLink(KvLink link);
 
-// Why the last openSqliteLink on this thread failed ("" after a success).
+// Why the last open of a link on this thread failed ("" after a success).
 const std::string& lastOpenError();
 
 }  // namespace kv::storage

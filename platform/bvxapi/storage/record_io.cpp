@@ -44,6 +44,57 @@ void rememberRecord(Link& link, const TableDef& def, const unsigned char* record
     link.memory().remember(identity, revision, record, def.recordLength(), link.depth());
 }
 
+namespace {
+
+KvStatus fetchWith(Link& link, const TableDef& def, int key, const std::string& sql,
+                   const unsigned char* record, unsigned char* out, int64_t* revision) {
+    Statement* s = link.conn().statement(sql);
+    if (!s) return link.failBackend("Reading a record of table " + def.name);
+    StatementUse use(s);
+    const int segs = static_cast<int>(def.keys[static_cast<std::size_t>(key)].segments.size());
+    link.scratch().prepare(static_cast<std::size_t>(segs));
+    if (!bindKey(*s, 0, def, key, 0, segs, record, link.scratch())) return failBadValue(link, def, record);
+    Step r = s->step();
+    if (r == Step::Error) {
+        if (link.conn().lastError().kind == Failure::Busy) return failLocked(link, def, record, key);
+        return link.failBackend("Reading a record of table " + def.name);
+    }
+    if (r == Step::Done)
+        return link.fail(KV_NOT_FOUND, kStorage, 0,
+                         "No record with key " + keyText(def, key, record) + " exists in " + def.name + ".");
+    std::memcpy(out, record, def.recordLength());  // bytes outside the fields stay as given
+    readRow(*s, def, out, revision);
+    return KV_OK;
+}
+
+}  // namespace
+
+KvStatus fetchByKey(Link& link, const TableDef& def, int key, const unsigned char* record,
+                    unsigned char* out, int64_t* revision) {
+    return fetchWith(link, def, key, def.sqlSelectByKey[static_cast<std::size_t>(key)], record, out, revision);
+}
+
+KvStatus fetchLocked(Link& link, const TableDef& def, int key, const unsigned char* record,
+                     unsigned char* out, int64_t* revision) {
+    bool opened = false;
+    if (KvStatus s = link.beginLockScope(&opened); s != KV_OK) return s;
+    KvStatus s = fetchWith(link, def, key, def.sqlSelectByKeyLock[static_cast<std::size_t>(key)], record,
+                           out, revision);
+    if (s != KV_OK && opened) {
+        // A lock scope opened for this read alone holds nothing now.
+        KvDbError saved = link.lastError();
+        link.endLockScope(false);
+        link.fail(saved.status, saved.category, saved.code, saved.text);
+    }
+    return s;
+}
+
+KvStatus failLocked(Link& link, const TableDef& def, const unsigned char* record, int key) {
+    return link.fail(KV_LOCKED, kLock, link.conn().lastError().code,
+                     "The record with key " + keyText(def, key, record) + " in " + def.name +
+                         " is locked by another session; try again when that session has saved its work.");
+}
+
 KvStatus failBadValue(Link& link, const TableDef& def, const unsigned char* record) {
     std::string field;
     for (const FieldDef& f : def.fields) {

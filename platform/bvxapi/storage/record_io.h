@@ -24,6 +24,18 @@ void recordIdentity(const TableDef& def, const unsigned char* record, std::strin
 // Remember a record read or written through the link (for 122 and reconcile).
 void rememberRecord(Link& link, const TableDef& def, const unsigned char* record, int64_t revision);
 
+// The record of key `key` with record's key values into out (bytes outside
+// the fields as in record) and its revision; KV_NOT_FOUND (recorded) when
+// there is none.
+KvStatus fetchByKey(Link& link, const TableDef& def, int key, const unsigned char* record,
+                    unsigned char* out, int64_t* revision);
+// As fetchByKey, taking the record's row lock (see records.cpp); KV_LOCKED
+// (recorded, the record named) when another session holds it past the lock timeout.
+KvStatus fetchLocked(Link& link, const TableDef& def, int key, const unsigned char* record,
+                     unsigned char* out, int64_t* revision);
+// KV_LOCKED for record: another session holds it.
+KvStatus failLocked(Link& link, const TableDef& def, const unsigned char* record, int key = 0);
+
 // The failure for a value that cannot be stored exactly.
 KvStatus failBadValue(Link& link, const TableDef& def, const unsigned char* record);
 

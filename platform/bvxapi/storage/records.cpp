@@ -7,10 +7,14 @@
 // remembered one, else answers 122, and dbReconcile merges the stored record
 // with this session's changes against the remembered image.
 //
-// Locks: SQLite has no record locks; a writer holds the database's write lock
-// until its transaction ends, and the revisions above stand in for "read with
-// lock" (another session's change is found when this one writes).  So
-// dbReadLock reads, and dbUnlock has nothing to release.
+// Locks: dbReadLock reads with the engine's row lock (SELECT ... FOR UPDATE
+// on PostgreSQL), held until the transaction ends; outside a transaction the
+// link opens an implicit one for the lock's life (link.h).  A record another
+// session holds is waited for up to the lock timeout, then answered 106 with
+// the record named.  SQLite has no row locks: inside a transaction the link
+// holds the database's write lock (BEGIN IMMEDIATE), which covers every
+// record; outside one dbReadLock reads, and the revisions above find another
+// session's change when this one writes.
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -72,25 +76,6 @@ KvStatus exists(Link& link, const TableDef& def, int key, const unsigned char* r
     return r == Step::Row ? KV_OK : KV_NOT_FOUND;
 }
 
-// The record of key `key` with record's key values into out (and its revision).
-KvStatus fetchByKey(Link& link, const TableDef& def, int key, const unsigned char* record,
-                    unsigned char* out, int64_t* revision) {
-    Statement* s = link.conn().statement(def.sqlSelectByKey[static_cast<std::size_t>(key)]);
-    if (!s) return link.failBackend("Reading a record of table " + def.name);
-    StatementUse use(s);
-    const int segs = static_cast<int>(def.keys[static_cast<std::size_t>(key)].segments.size());
-    link.scratch().prepare(static_cast<std::size_t>(segs));
-    if (!bindKey(*s, 0, def, key, 0, segs, record, link.scratch())) return failBadValue(link, def, record);
-    Step r = s->step();
-    if (r == Step::Error) return link.failBackend("Reading a record of table " + def.name);
-    if (r == Step::Done)
-        return link.fail(KV_NOT_FOUND, kStorage, 0,
-                         "No record with key " + keyText(def, key, record) + " exists in " + def.name + ".");
-    std::memcpy(out, record, def.recordLength());  // bytes outside the fields stay as given
-    readRow(*s, def, out, revision);
-    return KV_OK;
-}
-
 // The text of a duplicate: which key of record already exists.
 KvStatus failDuplicate(Link& link, const TableDef& def, const unsigned char* record) {
     const BackendError saved = link.conn().lastError();
@@ -103,12 +88,13 @@ KvStatus failDuplicate(Link& link, const TableDef& def, const unsigned char* rec
                      "A record with the same key already exists in " + def.name + ".");
 }
 
-KvStatus readRecord(Link& link, OpenTable& t, int16_t key, void* record) {
+KvStatus readRecord(Link& link, OpenTable& t, int16_t key, void* record, bool lock) {
     const TableDef& def = *t.table->def;
     if (KvStatus s = checkKey(link, def, key); s != KV_OK) return s;
     unsigned char* out = link.work(0, def.recordLength());
     int64_t revision = 0;
-    KvStatus s = fetchByKey(link, def, key, static_cast<unsigned char*>(record), out, &revision);
+    KvStatus s = lock ? fetchLocked(link, def, key, static_cast<unsigned char*>(record), out, &revision)
+                      : fetchByKey(link, def, key, static_cast<unsigned char*>(record), out, &revision);
     if (s != KV_OK) return s;
     std::memcpy(record, out, def.recordLength());
     rememberRecord(link, def, out, revision);
@@ -124,13 +110,13 @@ bool sameValue(const FieldDef& f, const unsigned char* a, const unsigned char* b
 
 extern "C" KvStatus dbRead(KvLink handle, KvFile file, int16_t key, void* record) {
     return withTable(handle, file, [&](Link& link, OpenTable& t) {
-        return readRecord(link, t, key, record);
+        return readRecord(link, t, key, record, false);
     });
 }
 
 extern "C" KvStatus dbReadLock(KvLink handle, KvFile file, int16_t key, void* record) {
     return withTable(handle, file, [&](Link& link, OpenTable& t) {
-        return readRecord(link, t, key, record);
+        return readRecord(link, t, key, record, true);
     });
 }
 
@@ -157,14 +143,17 @@ extern "C" KvStatus dbInsert(KvLink handle, KvFile file, void* record) {
         for (std::size_t i = 0; i < def.fields.size(); ++i)
             if (!bindField(*s, static_cast<int>(i), def.fields[i], row, link.scratch()))
                 return failBadValue(link, def, row);
-        if (s->step() == Step::Error) {
+        const Step r = s->step();
+        if (r == Step::Error) {
             if (link.conn().lastError().kind == Failure::Duplicate) return failDuplicate(link, def, row);
+            if (link.conn().lastError().kind == Failure::Busy) return failLocked(link, def, row);
             return link.failBackend("Adding a record to table " + def.name);
         }
+        if (r == Step::Done) return failDuplicate(link, def, row);  // nothing inserted
         ++t.table->generation;
         std::memcpy(record, row, len);
         rememberRecord(link, def, row, 1);
-        return KV_OK;
+        return link.afterWrite();
     });
 }
 
@@ -191,6 +180,7 @@ extern "C" KvStatus dbUpdate(KvLink handle, KvFile file, void* record) {
         Step r = s->step();
         if (r == Step::Error) {
             if (link.conn().lastError().kind == Failure::Duplicate) return failDuplicate(link, def, row);
+            if (link.conn().lastError().kind == Failure::Busy) return failLocked(link, def, row);
             return link.failBackend("Changing a record of table " + def.name);
         }
         if (r == Step::Done) {
@@ -208,7 +198,7 @@ extern "C" KvStatus dbUpdate(KvLink handle, KvFile file, void* record) {
         ++t.table->generation;
         std::memcpy(record, row, len);
         rememberRecord(link, def, row, revision);
-        return KV_OK;
+        return link.afterWrite();
     });
 }
 
@@ -223,14 +213,17 @@ extern "C" KvStatus dbDelete(KvLink handle, KvFile file, const void* record) {
         link.scratch().prepare(static_cast<std::size_t>(segs));
         if (!bindKey(*s, 0, def, 0, 0, segs, rec, link.scratch())) return failBadValue(link, def, rec);
         Step r = s->step();
-        if (r == Step::Error) return link.failBackend("Deleting a record of table " + def.name);
+        if (r == Step::Error) {
+            if (link.conn().lastError().kind == Failure::Busy) return failLocked(link, def, rec);
+            return link.failBackend("Deleting a record of table " + def.name);
+        }
         if (r == Step::Done)
             return link.fail(KV_NOT_FOUND, kStorage, 0,
                              "The record with key " + keyText(def, 0, rec) + " no longer exists in " +
                                  def.name + ".");
         ++t.table->generation;
         link.memory().forget(recordIdentity(def, rec));
-        return KV_OK;
+        return link.afterWrite();
     });
 }
 
@@ -276,6 +269,8 @@ extern "C" KvStatus dbReconcile(KvLink handle, KvFile file, int16_t key, void* r
 }
 
 extern "C" KvStatus dbUnlock(KvLink handle, KvFile file, const void* /*record*/) {
-    // Nothing is locked per record on this backend (see the top of this file).
-    return withTable(handle, file, [](Link&, OpenTable&) { return KvStatus{KV_OK}; });
+    // Inside a transaction a row lock lasts until the transaction ends (the
+    // engines release none earlier); outside one, the implicit transaction
+    // that holds the link's locks ends here (see the top of this file).
+    return withTable(handle, file, [](Link& link, OpenTable&) { return link.endLockScope(true); });
 }

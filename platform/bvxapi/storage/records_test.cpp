@@ -157,9 +157,22 @@ TEST_F(TwoSessionsTest, SecondWriterWaitsForTheFirstToCommit) {
     ASSERT_EQ(txBegin(link_, &level), KV_OK);
     Rec r = bill("FB2");
     ASSERT_EQ(dbInsert(link_, f_, r.data()), KV_OK);
-    // The other link cannot write while this transaction holds the write lock;
-    // it waits its busy timeout and is then told the database is busy.
     Rec o = bill("FB3");
+    Rec same = bill("FB2");
+    if (onPostgres()) {
+        // Row locks: another record is written at once; the same key waits
+        // for this transaction past the lock timeout and is told so.
+        EXPECT_EQ(dbInsert(other_, g_, o.data()), KV_OK) << errorText(other_);
+        EXPECT_EQ(dbInsert(other_, g_, same.data()), KV_LOCKED);
+        EXPECT_NE(errorText(other_).find("FB2 in LXFBC is locked by another session; try again"),
+                  std::string::npos)
+            << errorText(other_);
+        ASSERT_EQ(txCommit(link_, level), KV_OK);
+        EXPECT_EQ(dbInsert(other_, g_, same.data()), KV_DUPLICATE_KEY);
+        return;
+    }
+    // One write lock per file: the other link waits its busy timeout and is
+    // then told to try again.
     EXPECT_EQ(dbInsert(other_, g_, o.data()), KV_LOCKED);
     EXPECT_NE(errorText(other_).find("try again"), std::string::npos);
     ASSERT_EQ(txCommit(link_, level), KV_OK);

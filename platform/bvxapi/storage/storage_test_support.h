@@ -1,6 +1,7 @@
 // Test support for the storage tests: table definitions written as lists,
 // records set and read by field name in text, and a fixture with a link on a
-// fresh company database file.
+// fresh company database: a SQLite file, or a PostgreSQL schema when the run
+// is on PostgreSQL (pg_test_schema.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "kestav/decimal.h"
 #include "storage/field_codec.h"
 #include "storage/links.h"
+#include "storage/pg_test_schema.h"
 
 namespace kv::storage::test {
 
@@ -198,21 +201,33 @@ inline const TableSpec& lineTable() {
 class StorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        backend_ = testBackend();
+        if (backend_ == TestBackend::NoServer) GTEST_SKIP() << kNoServerReason;
         char tmpl[] = "/tmp/kv-storage-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
         path_ = dir_ + "/SAMLTD.db";
+        if (onPostgres()) {
+            schema_ = std::make_unique<PgTestSchema>();
+            ASSERT_FALSE(schema_->conninfo().empty()) << schema_->error();
+        }
         link_ = openLink();
     }
     void TearDown() override {
         for (KvLink l : links_) closeLink(l);
         links_.clear();
-        std::filesystem::remove_all(dir_);
+        schema_.reset();
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }
+    bool onPostgres() const { return backend_ == TestBackend::Postgres; }
+    // Where another process opens the same company database.
+    std::string location() const { return onPostgres() ? schema_->conninfo() : path_; }
     KvLink openLink(const std::string& user = "ADMIN") {
         LinkOwner owner{user, "SAMLTD", "USD", nullptr};
         KvLink l = 0;
-        EXPECT_EQ(openSqliteLink(path_, owner, &l), KV_OK) << lastOpenError();
+        EXPECT_EQ(onPostgres() ? openPostgresLink(schema_->conninfo(), owner, &l) : openSqliteLink(path_, owner, &l),
+                  KV_OK)
+            << lastOpenError();
         links_.push_back(l);
         return l;
     }
@@ -236,6 +251,8 @@ protected:
         dbLastError(l ? l : link_, &e);
         return e.text;
     }
+    TestBackend backend_ = TestBackend::Sqlite;
+    std::unique_ptr<PgTestSchema> schema_;
     std::string dir_, path_;
     KvLink link_ = 0;
     std::vector<KvLink> links_;

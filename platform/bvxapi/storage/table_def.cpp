@@ -201,7 +201,10 @@ void buildSql(TableDef& def, const Dialect& d) {
     }
     const std::string rev = d.column(kRevisionColumn);
     def.columnList = cols + ", " + rev;
-    def.sqlInsert = "INSERT INTO " + table + " (" + def.columnList + ") VALUES (" + values + ", 1)";
+    // A duplicate of any unique key inserts nothing and answers no row: on
+    // PostgreSQL a failing statement would abort the open transaction.
+    def.sqlInsert = "INSERT INTO " + table + " (" + def.columnList + ") VALUES (" + values +
+                    ", 1) ON CONFLICT DO NOTHING RETURNING " + d.column(kRevisionColumn);
     const std::string where0 = keyCondition(def, d, 0, n);
     const std::string update = "UPDATE " + table + " SET " + sets + ", " + rev + " = " + rev +
                                " + 1 WHERE " + where0;
@@ -210,10 +213,12 @@ void buildSql(TableDef& def, const Dialect& d) {
                            d.placeholder(n + def.keys[0].segments.size()) + " RETURNING " + rev;
     def.sqlDelete = "DELETE FROM " + table + " WHERE " + keyCondition(def, d, 0, 0) + " RETURNING " + rev;
     def.sqlSelectByKey.clear();
+    def.sqlSelectByKeyLock.clear();
     def.sqlExistsByKey.clear();
     for (std::size_t k = 0; k < def.keys.size(); ++k) {
         const std::string where = keyCondition(def, d, static_cast<int>(k), 0);
         def.sqlSelectByKey.push_back("SELECT " + def.columnList + " FROM " + table + " WHERE " + where);
+        def.sqlSelectByKeyLock.push_back(def.sqlSelectByKey.back() + d.rowLockClause());
         def.sqlExistsByKey.push_back("SELECT 1 FROM " + table + " WHERE " + where + " LIMIT 1");
     }
     def.sqlCountAll = "SELECT COUNT(*) FROM " + table;
@@ -223,7 +228,7 @@ void buildSql(TableDef& def, const Dialect& d) {
 std::vector<std::string> createTableSql(const TableDef& def, const Dialect& d) {
     const std::string table = d.table(def.name);
     std::string sql = "CREATE TABLE " + table + " (";
-    for (const FieldDef& f : def.fields) sql += d.column(f.name) + " " + d.columnType(f.type) + ", ";
+    for (const FieldDef& f : def.fields) sql += d.column(f.name) + " " + d.columnType(f.type, f.size, f.decimals) + ", ";
     sql += d.column(kRevisionColumn) + " " + d.revisionType() + ", PRIMARY KEY (";
     auto segmentList = [&](const KeyDef& key) {
         std::string s;

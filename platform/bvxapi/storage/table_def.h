@@ -38,11 +38,12 @@ struct TableDef {
     // SQL of the record operations (made by buildSql).  Placeholders: the
     // fields in order, then the key segments, then the revision.
     std::string columnList;                // every field column, then kv_revision
-    std::string sqlInsert;                 // fields
+    std::string sqlInsert;                 // fields; RETURNING the revision, no row for a duplicate
     std::string sqlUpdate;                 // fields, key-0 segments; RETURNING the new revision
     std::string sqlUpdateChecked;          // ... and the revision read before
     std::string sqlDelete;                 // key-0 segments; RETURNING the revision
     std::vector<std::string> sqlSelectByKey;  // per key: key segments
+    std::vector<std::string> sqlSelectByKeyLock;  // ... locking the row (Dialect::rowLockClause)
     std::vector<std::string> sqlExistsByKey;  // per key: key segments
     std::string sqlCountAll, sqlDeleteAll;
 };

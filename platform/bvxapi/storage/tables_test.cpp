@@ -107,7 +107,7 @@ TEST_F(TablesTest, LinkInformation) {
     EXPECT_EQ(info.capabilities, 0);
     EXPECT_STREQ(info.homeCurrency, "USD");
     EXPECT_STREQ(info.company, "SAMLTD");
-    EXPECT_STREQ(info.backend, "sqlite");
+    EXPECT_STREQ(info.backend, onPostgres() ? "postgres" : "sqlite");
     KvSession* session = reinterpret_cast<KvSession*>(1);
     void* native = nullptr;
     ASSERT_EQ(dbLinkHandles(link_, &session, &native), KV_OK);
@@ -116,6 +116,7 @@ TEST_F(TablesTest, LinkInformation) {
 }
 
 TEST_F(TablesTest, AFileThatIsNoDatabaseIsRefused) {
+    if (onPostgres()) GTEST_SKIP() << "a SQLite file";
     const std::string bad = dir_ + "/bad.db";
     FILE* f = std::fopen(bad.c_str(), "w");
     std::fputs("this is not a database file, and it is long enough to have a header.....", f);

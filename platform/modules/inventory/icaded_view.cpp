@@ -6,6 +6,7 @@
 // Update writes them.  RecordGenerate gives the next line number; Process
 // checks the item and its location and fills the item's description and
 // stocking unit into the line.
+#include <iterator>
 #include <string>
 
 #include "ic_rules.h"
@@ -74,12 +75,15 @@ KvStatus process(Instance* inst) {
     return 0;
 }
 
-// The seven places between the header and the line optional fields are
-// not composed.
+// The screen composes the lines with the header, six empty places and the
+// line optional fields.
 constexpr ComposeSlot kSlots[] = {{"IC0120", SlotKind::Parent, 0}, {"", SlotKind::Related, 0},
                                   {"", SlotKind::Related, 0},      {"", SlotKind::Related, 0},
                                   {"", SlotKind::Related, 0},      {"", SlotKind::Related, 0},
                                   {"", SlotKind::Related, 0},      {"IC0115", SlotKind::Child, 0}};
+
+constexpr int kSlotCount = static_cast<int>(std::size(kSlots));
+static_assert(kSlotCount <= kMaxSlots, "an instance keeps every composition place of the lines");
 
 constexpr Hooks kHooks = [] {
     Hooks h{};
@@ -91,5 +95,5 @@ constexpr Hooks kHooks = [] {
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "IC0110", false, Variant::Revisions, &kSchema, kOrders, 1, -1, 60, 1650, kSlots, 8, 1, false,
+    "IC0110", false, Variant::Revisions, &kSchema, kOrders, 1, -1, 60, 1650, kSlots, kSlotCount, 1, false,
     nullptr, 0, kHooks, "IC"};

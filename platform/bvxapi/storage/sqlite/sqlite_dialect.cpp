@@ -20,12 +20,18 @@ std::string SqliteDialect::column(const std::string& name) const { return quoted
 std::string SqliteDialect::table(const std::string& name) const { return quoted(name); }
 // The unary plus keeps the value and its collation but hides the column from
 // the index choice.
-std::string SqliteDialect::columnNotIndexed(const std::string& name) const { return "+" + quoted(name); }
+std::string SqliteDialect::columnNotIndexed(const std::string& name) const {
+    std::string out(1, '+');
+    out += quoted(name);
+    return out;
+}
 
 // Numbered placeholders, so that a parameter's place never depends on the
 // order in which parts of the text were joined.
 std::string SqliteDialect::placeholder(std::size_t index) const {
-    return "?" + std::to_string(index + 1);
+    std::string out(1, '?');
+    out += std::to_string(index + 1);
+    return out;
 }
 
 std::string SqliteDialect::patternMatch(const std::string& column, const std::string& placeholder,
@@ -49,7 +55,7 @@ std::string SqliteDialect::patternValue(std::string_view p) const {
     return out;
 }
 
-std::string SqliteDialect::columnType(int16_t fieldType) const {
+std::string SqliteDialect::columnType(int16_t fieldType, int /*size*/, int /*decimals*/) const {
     switch (fieldType) {
     case KV_TYPE_CHAR: return "TEXT COLLATE BINARY NOT NULL";
     case KV_TYPE_REAL: return "REAL";  // NaN has no REAL value in SQLite and is stored as NULL

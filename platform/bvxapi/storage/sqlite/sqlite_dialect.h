@@ -23,7 +23,7 @@ public:
                              bool negated) const override;
     std::string table(const std::string& name) const override;
     std::string columnNotIndexed(const std::string& name) const override;
-    std::string columnType(int16_t fieldType) const override;
+    std::string columnType(int16_t fieldType, int size, int decimals) const override;
     std::string revisionType() const override { return "INTEGER NOT NULL"; }
     std::string patternValue(std::string_view filterPattern) const override;
     std::string begin(int level) const override;
@@ -32,6 +32,10 @@ public:
     std::string afterRollback(int level) const override;
     std::string tableExistsQuery() const override;
     std::string backendName() const override { return "sqlite"; }
+    std::string blobType() const override { return "BLOB"; }
+    // The database has one write lock, no row locks: a transaction (BEGIN
+    // IMMEDIATE) holds the whole file, which is what a record lock asks for.
+    std::string rowLockClause() const override { return ""; }
 };
 
 }  // namespace kv::storage

@@ -1,0 +1,256 @@
+// KestavFieldEditControl (see kestav_field_edit.h).
+#include "kestav_field_edit.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+
+#include "error_display.h"
+#include "kestav/view.h"
+#include "message_service.h"
+
+namespace kv::ui {
+
+namespace {
+// The earliest date the date editor shows; it stands for "no date".
+const QDate kNoDate(1752, 9, 14);
+}  // namespace
+
+KestavFieldEditControl::KestavFieldEditControl(QWidget* parent)
+    : QWidget(parent), caption_(new QLabel(this)), right_(new QLabel(this)), finderButton_(new QToolButton(this)),
+      finder_(new kv::ui::ViewFinder(this)) {
+    finderButton_->setText(QStringLiteral("..."));
+    finderButton_->setToolTip(QStringLiteral("Find"));
+    finderButton_->hide();
+    connect(finderButton_, &QToolButton::clicked, this, [this] { RunFinder(); });
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    caption_->setMinimumWidth(110);
+    layout->addWidget(caption_);
+    layout->addWidget(finderButton_);
+    layout->addWidget(right_);
+    rebuildEditor();
+}
+
+QString KestavFieldEditControl::caption() const { return caption_->text(); }
+void KestavFieldEditControl::setCaption(const QString& c) { caption_->setText(c); }
+QString KestavFieldEditControl::rightLabel() const { return right_->text(); }
+void KestavFieldEditControl::setRightLabel(const QString& t) { right_->setText(t); }
+
+KestavField* KestavFieldEditControl::boundField() const {
+    if (!ds_ || !ds_->active() || fieldName_.isEmpty()) return nullptr;
+    return ds_->fields()->Item(fieldName_);
+}
+
+void KestavFieldEditControl::setDataSource(KestavDataSource* ds) {
+    if (ds_) disconnect(ds_, nullptr, this, nullptr);
+    ds_ = ds;
+    if (ds_) {
+        auto reload = [this](int, KestavField*, KestavFields*) { Reload(); };
+        connect(ds_, &KestavDataSource::OnRecordChanged, this, reload);
+        connect(ds_, &KestavDataSource::OnActivate, this, [this](bool) {
+            rebuildEditor();
+            Reload();
+        });
+    }
+    rebuildEditor();
+    Reload();
+}
+
+void KestavFieldEditControl::setFieldName(const QString& name) {
+    fieldName_ = name.trimmed().toUpper();
+    rebuildEditor();
+    Reload();
+}
+
+void KestavFieldEditControl::setControlType(int t) {
+    type_ = t;
+    rebuildEditor();
+    Reload();
+}
+
+int KestavFieldEditControl::effectiveType() const {
+    if (type_ != Auto) return type_;
+    const KestavField* f = boundField();
+    if (!f) return Text;
+    if (!f->PresentationValues().isEmpty()) return List;
+    switch (f->type()) {
+        case KV_TYPE_DECIMAL:
+        case KV_TYPE_REAL: return Decimal;
+        case KV_TYPE_DATE: return Date;
+        case KV_TYPE_UNSIGNED:
+        case KV_TYPE_INT16:
+        case KV_TYPE_INT32:
+        case KV_TYPE_BOOL: return Integer;
+        default: return Text;
+    }
+}
+
+void KestavFieldEditControl::rebuildEditor() {
+    delete editor_;
+    line_ = nullptr;
+    combo_ = nullptr;
+    date_ = nullptr;
+    const int t = effectiveType();
+    const KestavField* f = boundField();
+    if (t == List) {
+        combo_ = new QComboBox(this);
+        if (f) {
+            const QVariantList values = f->PresentationValues();
+            const QStringList texts = f->PresentationTexts();
+            for (qsizetype i = 0; i < values.size(); ++i)
+                combo_->addItem(texts.value(i).isEmpty() ? values[i].toString() : texts[i], values[i]);
+        }
+        connect(combo_, &QComboBox::activated, this, [this](int) {
+            if (!loading_) SaveValueToField();
+        });
+        editor_ = combo_;
+    } else if (t == Date) {
+        date_ = new QDateEdit(this);
+        date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        date_->setMinimumDate(kNoDate);
+        date_->setSpecialValueText(QStringLiteral(" "));
+        date_->setCalendarPopup(true);
+        connect(date_, &QDateEdit::editingFinished, this, [this] {
+            if (!loading_) SaveValueToField();
+        });
+        editor_ = date_;
+    } else {
+        line_ = new QLineEdit(this);
+        if (f && (t == Text)) line_->setMaxLength(f->size());
+        if (t == Decimal) {
+            const int dec = f ? f->decimals() : 7;
+            line_->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("-?\\d*(\\.\\d{0,%1})?").arg(dec)), line_));
+            line_->setAlignment(Qt::AlignRight);
+        } else if (t == Integer) {
+            line_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*")), line_));
+            line_->setAlignment(Qt::AlignRight);
+        }
+        connect(line_, &QLineEdit::editingFinished, this, [this] {
+            if (!loading_ && line_->isModified()) SaveValueToField();
+        });
+        editor_ = line_;
+    }
+    static_cast<QHBoxLayout*>(layout())->insertWidget(1, editor_, 1);
+    setReadOnly(readOnly_);
+}
+
+void KestavFieldEditControl::setReadOnly(bool on) {
+    readOnly_ = on;
+    if (line_) line_->setReadOnly(on);
+    if (date_) date_->setReadOnly(on);
+    if (combo_) combo_->setEnabled(!on);
+    finderButton_->setVisible(finder_->configured() && !on);
+}
+
+void KestavFieldEditControl::showValue(const QVariant& v) {
+    loading_ = true;
+    if (line_) {
+        line_->setText(v.toString());
+        line_->setModified(false);
+    } else if (date_) {
+        const QDate d = v.toDate();
+        date_->setDate(d.isValid() ? d : kNoDate);
+    } else if (combo_) {
+        combo_->setCurrentIndex(combo_->findData(v.toInt()));
+    }
+    loading_ = false;
+}
+
+QVariant KestavFieldEditControl::editorValue() const {
+    if (line_) return line_->text();
+    if (date_) return date_->date() == kNoDate ? QVariant(QDate()) : QVariant(date_->date());
+    if (combo_) return combo_->currentData();
+    return {};
+}
+
+QString KestavFieldEditControl::text() const {
+    if (combo_) return combo_->currentText();
+    if (date_) return date_->date() == kNoDate ? QString() : date_->date().toString(Qt::ISODate);
+    return line_ ? line_->text() : QString();
+}
+
+void KestavFieldEditControl::setText(const QString& t) {
+    if (line_) {
+        line_->setText(t);
+        line_->setModified(true);
+    } else if (date_) {
+        date_->setDate(QDate::fromString(t, Qt::ISODate).isValid() ? QDate::fromString(t, Qt::ISODate) : kNoDate);
+    } else if (combo_) {
+        combo_->setCurrentIndex(combo_->findText(t));
+    }
+}
+
+void KestavFieldEditControl::Reload() {
+    if (KestavField* f = boundField()) {
+        try {
+            showValue(f->value());
+        } catch (const UiError&) {
+            showValue(QVariant());  // a field the view does not let us read shows empty
+        }
+    }
+    finderButton_->setVisible(finder_->configured() && !readOnly_);
+}
+
+QVariant KestavFieldEditControl::value() const {
+    if (KestavField* f = boundField()) return f->value();
+    return editorValue();
+}
+
+void KestavFieldEditControl::setValue(const QVariant& v) {
+    if (KestavField* f = boundField()) {
+        try {
+            f->setValue(v);
+        } catch (...) {
+            Reload();
+            throw;
+        }
+        Reload();
+        emit ValueSaved(v);
+        return;
+    }
+    showValue(v);
+}
+
+bool KestavFieldEditControl::SaveValueToField() {
+    KestavField* f = boundField();
+    if (!f || readOnly_) return false;
+    const QVariant v = editorValue();
+    try {
+        if (f->value() == v || (f->type() == KV_TYPE_CHAR && f->value().toString() == v.toString())) return true;
+        f->setValue(v);
+    } catch (const UiError& e) {
+        reportError(e, ds_->engine()->session(), this);
+        Reload();
+        return false;
+    }
+    Reload();
+    emit ValueSaved(v);
+    return true;
+}
+
+bool KestavFieldEditControl::RunFinder() {
+    if (!finder_->configured() || !ds_ || !ds_->dbLink()) return false;
+    try {
+        FinderDialog dialog(*finder_, ds_->dbLink()->session(), ds_->dbLink()->link(),
+                            boundField() ? boundField()->value() : editorValue(), this);
+        if (MessageService::instance().exec(&dialog) != QDialog::Accepted || dialog.result().isEmpty()) return false;
+        setValue(dialog.result().first());
+        return true;
+    } catch (const UiError& e) {
+        reportError(e, ds_->dbLink()->session(), this);
+        Reload();
+        return false;
+    }
+}
+
+void KestavFieldEditControl::SetFocus() {
+    if (editor_) editor_->setFocus();
+}
+
+}  // namespace kv::ui

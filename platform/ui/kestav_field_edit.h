@@ -1,0 +1,103 @@
+// KestavFieldEditControl: edits one field of a data source.  A caption on
+// the left, an editor fitted to the field (text, decimal, integer, date, or a
+// drop-down of the field's value list from the view's presentation), an
+// optional finder button, and a label on the right.  The editor follows the
+// data source's record; a value the user finishes typing (or picks) is
+// stored in the field at once, with the view's checks (SaveValueToField).
+#pragma once
+
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include "kestav_datasource.h"
+#include "view_finder.h"
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace kv::ui {
+
+class KestavFieldEditControl : public QWidget {
+    Q_OBJECT
+    Q_CLASSINFO("DefaultProperty", "Value")
+    Q_PROPERTY(QVariant Value READ value WRITE setValue USER true)
+    Q_PROPERTY(QString Text READ text WRITE setText)
+    Q_PROPERTY(QString Caption READ caption WRITE setCaption)
+    Q_PROPERTY(QString RightLabel READ rightLabel WRITE setRightLabel)
+    Q_PROPERTY(int ControlType READ controlType WRITE setControlType)
+    Q_PROPERTY(bool ReadOnly READ readOnly WRITE setReadOnly)
+    Q_PROPERTY(kv::ui::KestavDataSource* DataSource READ dataSource WRITE setDataSource)
+    Q_PROPERTY(QString FieldName READ fieldName WRITE setFieldName)
+    Q_PROPERTY(kv::ui::ViewFinder* ViewFinder READ viewFinder CONSTANT)
+    Q_PROPERTY(QString FinderFilter READ finderFilter WRITE setFinderFilter)
+public:
+    enum ControlType { Auto = 0, Text = 1, Decimal = 2, Date = 3, List = 4, Integer = 5 };
+    Q_ENUM(ControlType)
+
+    explicit KestavFieldEditControl(QWidget* parent = nullptr);
+
+    // Bound: the field's value (put stores it in the field, with events and
+    // checks; throws UiError when refused).  Unbound: the editor's value.
+    QVariant value() const;
+    void setValue(const QVariant& v);
+    QString text() const;
+    void setText(const QString& t);
+    QString caption() const;
+    void setCaption(const QString& c);
+    QString rightLabel() const;
+    void setRightLabel(const QString& t);
+    int controlType() const { return type_; }
+    void setControlType(int t);
+    bool readOnly() const { return readOnly_; }
+    void setReadOnly(bool on);
+    KestavDataSource* dataSource() const { return ds_; }
+    void setDataSource(KestavDataSource* ds);
+    QString fieldName() const { return fieldName_; }
+    void setFieldName(const QString& name);
+    kv::ui::ViewFinder* viewFinder() const { return finder_; }
+    QString finderFilter() const { return finder_->filter; }
+    void setFinderFilter(const QString& f) { finder_->filter = f; }
+
+    // Stores the editor's value in the field; false (after telling the user)
+    // when the view refused it.
+    Q_INVOKABLE bool SaveValueToField();
+    // Shows the field's current value again.
+    Q_INVOKABLE void Reload();
+    // Runs the finder; true when a record was chosen and its value stored.
+    Q_INVOKABLE bool RunFinder();
+    Q_INVOKABLE void SetFocus();
+
+    QWidget* editor() const { return editor_; }
+    QToolButton* finderButton() const { return finderButton_; }
+
+signals:
+    // A value was stored in the field from this control.
+    void ValueSaved(const QVariant& value);
+
+private:
+    KestavField* boundField() const;
+    int effectiveType() const;
+    void rebuildEditor();
+    QVariant editorValue() const;
+    void showValue(const QVariant& v);
+
+    QLabel* caption_;
+    QLabel* right_;
+    QWidget* editor_ = nullptr;
+    QLineEdit* line_ = nullptr;
+    QComboBox* combo_ = nullptr;
+    QDateEdit* date_ = nullptr;
+    QToolButton* finderButton_;
+    kv::ui::ViewFinder* finder_;
+    QPointer<KestavDataSource> ds_;
+    QString fieldName_;
+    int type_ = Auto;
+    bool readOnly_ = false;
+    bool loading_ = false;
+};
+
+}  // namespace kv::ui

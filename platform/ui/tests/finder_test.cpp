@@ -1,0 +1,130 @@
+// The field edit control over the bill data source: editors fitted to the
+// field types, a value stored with its events, and the finder listing the
+// view's records, searching and returning the chosen bill number.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QValidator>
+#include <QVBoxLayout>
+
+#include "kestav_field_edit.h"
+#include "ui_fixture.h"
+#include "view_finder.h"
+
+namespace {
+
+using namespace kv::ui;
+using uitest::UiFixture;
+
+class FieldEditTest : public UiFixture {
+protected:
+    void SetUp() override {
+        activateBills();
+        addBill("FB1", "Ocean freight");
+        addBill("FB2", "Air freight");
+        addBill("FB3", "Rail freight");
+        bills->Init();
+    }
+    KestavFieldEditControl* make(const char* field, const char* caption) {
+        auto* c = new KestavFieldEditControl(&form);
+        c->setCaption(QString::fromLatin1(caption));
+        c->setDataSource(bills.get());
+        c->setFieldName(QString::fromLatin1(field));
+        form.layout()->addWidget(c);
+        return c;
+    }
+    QWidget form;
+    QVBoxLayout* layout = new QVBoxLayout(&form);
+};
+
+TEST_F(FieldEditTest, EditorsFitTheFieldAndStoreTheirValues) {
+    KestavFieldEditControl* no = make("FREIGHTNO", "Freight bill");
+    KestavFieldEditControl* desc = make("DESC", "Description");
+    KestavFieldEditControl* date = make("FREIGHTDT", "Bill date");
+    KestavFieldEditControl* basis = make("DISTTYPE", "Distribution");
+    KestavFieldEditControl* amount = make("FREIGHTAMT", "Freight amount");
+    amount->setRightLabel(QStringLiteral("USD"));
+    EXPECT_NE(nullptr, qobject_cast<QLineEdit*>(no->editor()));
+    EXPECT_NE(nullptr, qobject_cast<QDateEdit*>(date->editor()));
+    auto* list = qobject_cast<QComboBox*>(basis->editor());
+    ASSERT_NE(nullptr, list) << "a list field gets a drop-down of its values";
+    EXPECT_EQ(2, list->count());
+    auto* money = qobject_cast<QLineEdit*>(amount->editor());
+    ASSERT_NE(nullptr, money);
+    ASSERT_NE(nullptr, money->validator()) << "a decimal editor takes numbers only";
+    QString typed = QStringLiteral("1.2345");
+    int at = 0;
+    EXPECT_EQ(QValidator::Invalid, money->validator()->validate(typed, at)) << "FREIGHTAMT has 3 decimals";
+
+    QStringList log;
+    record(bills.get(), log);
+    amount->setText(QStringLiteral("125.5"));
+    ASSERT_TRUE(amount->SaveValueToField());
+    EXPECT_EQ(QStringLiteral("125.500"), bills->fields()->Item(QStringLiteral("FREIGHTAMT"))->value().toString());
+    EXPECT_EQ(QStringLiteral("125.500"), amount->text()) << "the editor shows what the view holds";
+    EXPECT_TRUE(log.contains(QStringLiteral("R7:FREIGHTAMT")));
+    date->setValue(QDate(2026, 12, 13));
+    EXPECT_EQ(QDate(2026, 12, 13), bills->fields()->Item(QStringLiteral("FREIGHTDT"))->value().toDate());
+    list->setCurrentIndex(1);
+    ASSERT_TRUE(basis->SaveValueToField());
+    EXPECT_EQ(1, bills->fields()->Item(QStringLiteral("DISTTYPE"))->value().toInt());
+    desc->setValue(QStringLiteral("Typed"));
+    EXPECT_EQ(QStringLiteral("Typed"), desc->text());
+
+    // The editors follow the record.
+    bills->Init();
+    bills->fields()->Item(QStringLiteral("FREIGHTNO"))->setValue(QStringLiteral("FB2"));
+    ASSERT_TRUE(bills->Read());
+    EXPECT_EQ(QStringLiteral("Air freight"), desc->text());
+    desc->setReadOnly(true);
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(desc->editor())->isReadOnly());
+    form.resize(460, 200);
+    form.show();
+    screenshot(&form, QStringLiteral("field_edit"));
+}
+
+TEST_F(FieldEditTest, TheFinderReturnsTheChosenRecordsValue) {
+    KestavFieldEditControl* no = make("FREIGHTNO", "Freight bill");
+    ViewFinder* f = no->viewFinder();
+    f->viewId = QStringLiteral("LX0300");
+    f->displayFieldIds = {1, 3};
+    f->searchFieldIds = {3};
+    f->returnFieldIds = 1;
+    no->Reload();
+    EXPECT_FALSE(no->finderButton()->isHidden());
+    int shownRows = 0;
+    QString firstShown;
+    messages.setShownHook([](QWidget* w) { UiFixture::screenshot(w, QStringLiteral("finder")); });
+    messages.answerDialog([&](QDialog* d) {
+        messages.setShownHook(nullptr);  // keep the picture of the first finder
+        auto* finder = qobject_cast<FinderDialog*>(d);
+        if (!finder) return int(QDialog::Rejected);
+        shownRows = finder->table()->rowCount();
+        firstShown = finder->table()->item(0, 1)->text();
+        finder->searchBox()->setText(QStringLiteral("AIR"));  // searched without regard to case
+        finder->choose(finder->table()->currentRow());
+        return int(QDialog::Accepted);
+    });
+    QStringList log;
+    record(bills.get(), log);
+    ASSERT_TRUE(no->RunFinder());
+    EXPECT_EQ(3, shownRows);
+    EXPECT_EQ(QStringLiteral("Ocean freight"), firstShown);
+    EXPECT_EQ(QStringLiteral("FB2"), no->value().toString());
+    EXPECT_EQ(QStringLiteral("FB2"), bills->fields()->Item(QStringLiteral("FREIGHTNO"))->value().toString());
+    EXPECT_TRUE(log.contains(QStringLiteral("K7:FREIGHTNO"))) << "the returned key is entered like a typed one";
+
+    // A filter narrows the records; cancelling leaves the value alone.
+    no->setFinderFilter(QStringLiteral("FREIGHTNO = FB3"));
+    messages.answerDialog([&](QDialog* d) {
+        shownRows = qobject_cast<FinderDialog*>(d)->table()->rowCount();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(no->RunFinder());
+    EXPECT_EQ(1, shownRows);
+    EXPECT_EQ(QStringLiteral("FB2"), no->value().toString());
+}
+
+}  // namespace

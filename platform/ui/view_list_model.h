@@ -1,0 +1,62 @@
+// The item model behind KestavViewList: one row per record of the data
+// source's browse (read without raising the data source's events), one
+// column per entry of the column list.  Roles: Qt::DisplayRole and
+// Qt::EditRole give the field's text; BookmarkRole the row's bookmark.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QVector>
+#include <functional>
+
+#include "column_list.h"
+#include "kestav_datasource.h"
+
+namespace kv::ui {
+
+class ViewListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Roles { BookmarkRole = Qt::UserRole + 1, FieldNameRole };
+    struct Row {
+        QByteArray mark;
+        QVector<QVariant> values;  // one per column
+    };
+    // Answers whether a cell may be edited (the view list asks its host).
+    using EditableQuery = std::function<bool(int row, int column)>;
+    // Stores an edited value through the data source; false when refused.
+    using CellWriter = std::function<bool(int row, int column, const QVariant& value)>;
+
+    explicit ViewListModel(QObject* parent = nullptr);
+
+    void setDataSource(KestavDataSource* ds) { ds_ = ds; }
+    void setColumns(const QList<ColumnDef>& columns);
+    const QList<ColumnDef>& columns() const { return columns_; }
+    void setCaption(int index, const QString& caption);
+    void setEditableQuery(EditableQuery q) { editable_ = std::move(q); }
+    void setCellWriter(CellWriter w) { writer_ = std::move(w); }
+
+    // Reads every row of the data source's browse again.
+    void reread();
+    // Takes the data source's current record into the row it belongs to.
+    void refreshCurrent();
+    int rowOf(const QByteArray& mark) const;
+    const Row& row(int r) const { return rows_[r]; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+private:
+    Row currentRow(ViewInstance& e) const;
+    QPointer<KestavDataSource> ds_;
+    QList<ColumnDef> columns_;
+    QVector<Row> rows_;
+    EditableQuery editable_;
+    CellWriter writer_;
+};
+
+}  // namespace kv::ui
