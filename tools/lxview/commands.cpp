@@ -297,12 +297,12 @@ Outcome usableAlias(ScriptState& state, const std::string& name, Alias*& alias) 
 
 std::optional<Failure> runCommand(ScriptState& state, const std::vector<std::string>& tokens,
                                   CommandResult& result) {
-    for (const CommandSpec& spec : kCommands) {
-        if (tokens[0] != spec.name) continue;
+    for (const CommandSpec& command : kCommands) {
+        if (tokens[0] != command.name) continue;
         const Args args(tokens.begin() + 1, tokens.end());
-        if (static_cast<int>(args.size()) < spec.minArgs || static_cast<int>(args.size()) > spec.maxArgs)
-            return scriptError(std::string("wrong number of arguments; write ") + spec.usage);
-        return spec.handler(state, args, spec.op, result);
+        if (static_cast<int>(args.size()) < command.minArgs || static_cast<int>(args.size()) > command.maxArgs)
+            return scriptError(std::string("wrong number of arguments; write ") + command.usage);
+        return command.handler(state, args, command.op, result);
     }
     return scriptError("unknown command " + tokens[0]);
 }

@@ -43,24 +43,24 @@ private:
 // ORDER BY key (LIMIT added per block).  Parameters: the filter's, the prefix segments, the
 // bound's segments.
 std::string browseSql(const TableDef& def, const Dialect& d, const BrowseState& st, bool first) {
-    const BrowseSpec& spec = st.spec;
-    const KeyDef& key = def.keys[static_cast<std::size_t>(spec.key)];
+    const BrowseSpec& plan = st.plan;
+    const KeyDef& key = def.keys[static_cast<std::size_t>(plan.key)];
     auto segName = [&](std::size_t s) { return d.column(def.fields[static_cast<std::size_t>(key.segments[s])].name); };
     std::size_t p = st.params.size();
-    const bool bounded = !first || (spec.anchor != nullptr && !spec.fromStart);
+    const bool bounded = !first || (plan.anchor != nullptr && !plan.fromStart);
     std::vector<std::string> terms;
     const std::string& filter = bounded ? st.filterSqlBounded : st.filterSql;
     if (!filter.empty()) terms.push_back("(" + filter + ")");
-    for (int s = 0; s < spec.prefix; ++s) terms.push_back(segName(static_cast<std::size_t>(s)) + " = " + d.placeholder(p++));
+    for (int s = 0; s < plan.prefix; ++s) terms.push_back(segName(static_cast<std::size_t>(s)) + " = " + d.placeholder(p++));
     if (bounded) {
-        const bool inclusive = first && !spec.after;
-        if (static_cast<std::size_t>(spec.prefix) == key.segments.size()) {
+        const bool inclusive = first && !plan.after;
+        if (static_cast<std::size_t>(plan.prefix) == key.segments.size()) {
             // The whole key is fixed: the range is that one record, or nothing after it.
             if (!inclusive) terms.push_back("1 = 0");
         } else {
             // Row values compare segment by segment in order, as the index sorts.
             std::string cols, values;
-            for (std::size_t s = static_cast<std::size_t>(spec.prefix); s < key.segments.size(); ++s) {
+            for (std::size_t s = static_cast<std::size_t>(plan.prefix); s < key.segments.size(); ++s) {
                 if (!cols.empty()) {
                     cols += ", ";
                     values += ", ";
@@ -68,7 +68,7 @@ std::string browseSql(const TableDef& def, const Dialect& d, const BrowseState& 
                 cols += segName(s);
                 values += d.placeholder(p++);
             }
-            const char* op = spec.backward ? (inclusive ? " <= " : " < ") : (inclusive ? " >= " : " > ");
+            const char* op = plan.backward ? (inclusive ? " <= " : " < ") : (inclusive ? " >= " : " > ");
             terms.push_back("(" + cols + ")" + op + "(" + values + ")");
         }
     }
@@ -78,7 +78,7 @@ std::string browseSql(const TableDef& def, const Dialect& d, const BrowseState& 
     for (std::size_t s = 0; s < key.segments.size(); ++s) {
         if (s) sql += ", ";
         sql += d.column(def.fields[static_cast<std::size_t>(key.segments[s])].name) +
-               (spec.backward ? " DESC" : " ASC");
+               (plan.backward ? " DESC" : " ASC");
     }
     return sql;
 }
@@ -99,19 +99,19 @@ KvStatus fillBlock(Link& link, const TableState& table, BrowseState& st, const u
     if (!s) return link.failBackend("Browsing table " + def.name);
     StatementUse use(s);
     BindScratch& scratch = link.scratch();
-    const int keySegs = static_cast<int>(def.keys[static_cast<std::size_t>(st.spec.key)].segments.size());
-    scratch.prepare(st.params.size() + static_cast<std::size_t>(st.spec.prefix + keySegs));
+    const int keySegs = static_cast<int>(def.keys[static_cast<std::size_t>(st.plan.key)].segments.size());
+    scratch.prepare(st.params.size() + static_cast<std::size_t>(st.plan.prefix + keySegs));
     int p = 0;
     for (std::size_t i = 0; i < st.params.size(); ++i, ++p)
         if (!bindParam(*s, p, st.params[i], st.patterns[i], scratch))
             return link.fail(KV_FILTER_VALUE, kFilterCategory, 0,
                              "A filter value for table " + def.name + " cannot be used; correct the filter.");
     const unsigned char* anchor = st.anchor.empty() ? nullptr : st.anchor.data();
-    if (st.spec.prefix > 0 && !bindKey(*s, p, def, st.spec.key, 0, st.spec.prefix, anchor, scratch))
+    if (st.plan.prefix > 0 && !bindKey(*s, p, def, st.plan.key, 0, st.plan.prefix, anchor, scratch))
         return failBadValue(link, def, anchor);
-    p += st.spec.prefix;
-    const unsigned char* bound = first ? (st.spec.fromStart ? nullptr : anchor) : from;
-    if (bound && !bindKey(*s, p, def, st.spec.key, st.spec.prefix, keySegs, bound, scratch))
+    p += st.plan.prefix;
+    const unsigned char* bound = first ? (st.plan.fromStart ? nullptr : anchor) : from;
+    if (bound && !bindKey(*s, p, def, st.plan.key, st.plan.prefix, keySegs, bound, scratch))
         return failBadValue(link, def, bound);
     st.count = 0;
     st.pos = 0;
@@ -175,15 +175,15 @@ KvStatus compileTableFilter(Link& link, const TableDef& def, const char* text, K
     return KV_OK;
 }
 
-void browseOpen(Link& link, const TableState& table, BrowseState& st, const BrowseSpec& spec) {
+void browseOpen(Link& link, const TableState& table, BrowseState& st, const BrowseSpec& plan) {
     const TableDef& def = *table.def;
-    st.spec = spec;
-    if (spec.anchor) {
-        st.anchor.assign(spec.anchor, spec.anchor + def.recordLength());
-        st.spec.anchor = st.anchor.data();
+    st.plan = plan;
+    if (plan.anchor) {
+        st.anchor.assign(plan.anchor, plan.anchor + def.recordLength());
+        st.plan.anchor = st.anchor.data();
     } else {
         st.anchor.clear();
-        st.spec.prefix = 0;
+        st.plan.prefix = 0;
     }
     st.sqlFirst = browseSql(def, link.dialect(), st, true);
     st.sqlAfter = browseSql(def, link.dialect(), st, false);
@@ -216,7 +216,7 @@ KvStatus browseNext(Link& link, TableState& table, BrowseState& st, unsigned cha
                     return link.fail(m, kFilterCategory, m,
                                      "The filter for table " + def.name + " cannot be evaluated.");
             }
-            if (st.spec.lock && link.rowLocks()) {
+            if (st.plan.lock && link.rowLocks()) {
                 // The block was read without locks: read the record again with
                 // its lock, so the caller holds the version it is given.
                 int64_t current = 0;

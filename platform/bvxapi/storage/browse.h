@@ -38,7 +38,7 @@ struct BrowseSpec {
 };
 
 struct BrowseState {
-    BrowseSpec spec;
+    BrowseSpec plan;
     std::vector<unsigned char> anchor;
     // The filter's database part (params first in the query), as written for
     // an unbounded query and for a key-bounded one (see Dialect::columnNotIndexed).
@@ -76,7 +76,7 @@ KvStatus compileTableFilter(Link& link, const TableDef& def, const char* text, K
                             std::unique_ptr<kv::TableFilterFields>& fields);
 
 // Prepare state for a browse (after pushDown / residual are set).
-void browseOpen(Link& link, const TableState& table, BrowseState& state, const BrowseSpec& spec);
+void browseOpen(Link& link, const TableState& table, BrowseState& state, const BrowseSpec& plan);
 // The next record into out (record length bytes): KV_OK, KV_END_OF_RANGE or a failure.
 KvStatus browseNext(Link& link, TableState& table, BrowseState& state, unsigned char* out);
 

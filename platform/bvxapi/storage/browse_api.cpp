@@ -20,15 +20,15 @@ extern "C" KvStatus dbBrowseStart(KvLink handle, KvFile file, int16_t key, void*
                                  " segments.");
         t.browse = std::make_unique<BrowseState>();
         pushDown(def, link.dialect(), filter, *t.browse, nullptr);
-        BrowseSpec spec;
-        spec.key = key;
-        spec.backward = (flags & KV_BROWSE_BACKWARD) != 0;
-        spec.after = (flags & KV_BROWSE_AFTER) != 0;
-        spec.fromStart = (flags & KV_BROWSE_FIRST) != 0;
-        spec.lock = (flags & KV_BROWSE_LOCK) != 0;
-        spec.prefix = prefixSegments;
-        spec.anchor = static_cast<const unsigned char*>(record);
-        browseOpen(link, *t.table, *t.browse, spec);
+        BrowseSpec plan;
+        plan.key = key;
+        plan.backward = (flags & KV_BROWSE_BACKWARD) != 0;
+        plan.after = (flags & KV_BROWSE_AFTER) != 0;
+        plan.fromStart = (flags & KV_BROWSE_FIRST) != 0;
+        plan.lock = (flags & KV_BROWSE_LOCK) != 0;
+        plan.prefix = prefixSegments;
+        plan.anchor = static_cast<const unsigned char*>(record);
+        browseOpen(link, *t.table, *t.browse, plan);
         return browseNext(link, *t.table, *t.browse, static_cast<unsigned char*>(record));
     });
 }

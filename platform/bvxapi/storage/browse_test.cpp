@@ -12,6 +12,7 @@ class BrowseTest : public StorageTest {
 protected:
     void SetUp() override {
         StorageTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;  // no server for this backend
         f_ = create(lineTable());
         const struct {
             const char* bill;

@@ -48,8 +48,8 @@ std::string whereOf(const BrowseState& st) {
 // Walk the records that satisfy the filter in st (key 0 order), calling visit(record).
 template <class Visit>
 KvStatus forEachMatch(Link& link, TableState& table, BrowseState& st, Visit visit) {
-    BrowseSpec spec;
-    browseOpen(link, table, st, spec);
+    BrowseSpec plan;
+    browseOpen(link, table, st, plan);
     std::vector<unsigned char> record(table.def->recordLength());
     for (;;) {
         KvStatus s = browseNext(link, table, st, record.data());
@@ -69,10 +69,10 @@ extern "C" KvStatus dbFilterBrowse(KvLink handle, KvFile file, int16_t key, cons
         auto st = std::make_unique<BrowseState>();
         bool whole = false;
         if (KvStatus s = prepareFilter(link, def, filterText, *st, &whole); s != KV_OK) return s;
-        BrowseSpec spec;
-        spec.key = key;
-        spec.backward = (flags & KV_BROWSE_BACKWARD) != 0;
-        browseOpen(link, *t.table, *st, spec);
+        BrowseSpec plan;
+        plan.key = key;
+        plan.backward = (flags & KV_BROWSE_BACKWARD) != 0;
+        browseOpen(link, *t.table, *st, plan);
         t.browse = std::move(st);
         return KV_OK;
     });

@@ -9,6 +9,7 @@ class FilterOpsTest : public StorageTest {
 protected:
     void SetUp() override {
         StorageTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;  // no server for this backend
         f_ = create(lineTable());
         for (int n = 1; n <= 10; ++n) add("FB1", n % 2 ? "PO1" : "PO2", n, n);
         add("FB2", "PO1", 1, 100);

@@ -12,6 +12,7 @@ class LocksTest : public StorageTest {
 protected:
     void SetUp() override {
         StorageTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;  // no server for this backend
         if (IsSkipped()) return;
         f_ = create(billTable());
         other_ = openLink("JANE");

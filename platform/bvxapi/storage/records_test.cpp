@@ -12,6 +12,7 @@ class RecordsTest : public StorageTest {
 protected:
     void SetUp() override {
         StorageTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;  // no server for this backend
         f_ = create(billTable());
     }
     Rec bill(const std::string& no, const std::string& desc = "", const std::string& qty = "0") {
@@ -84,6 +85,7 @@ class TwoSessionsTest : public RecordsTest {
 protected:
     void SetUp() override {
         RecordsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;  // no server for this backend
         other_ = openLink("JANE");
         g_ = open(billTable(), other_);
         Rec r = bill("FB1", "original", "5");

@@ -74,7 +74,7 @@ TEST_F(TablesTest, OpenChecksTheStoredDefinition) {
 
 TEST_F(TablesTest, BadDefinitionsAreRefusedWithWhatIsWrong) {
     const struct {
-        TableSpec spec;
+        TableSpec layout;
         const char* says;
     } cases[] = {
         {TableSpec("T1", {{"A", KV_TYPE_DECIMAL, 11}}, {{0}}), "not possible for a decimal"},
@@ -86,7 +86,7 @@ TEST_F(TablesTest, BadDefinitionsAreRefusedWithWhatIsWrong) {
         {TableSpec("T7", {{"A", 12, 4}}, {{0}}), "unknown type"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(dbCreateTable(link_, &c.spec.header, c.spec.entries.data(), c.spec.keyWords.data()),
+        EXPECT_EQ(dbCreateTable(link_, &c.layout.header, c.layout.entries.data(), c.layout.keyWords.data()),
                   KV_INVALID_ARGUMENT);
         EXPECT_NE(errorText().find(c.says), std::string::npos) << errorText();
     }

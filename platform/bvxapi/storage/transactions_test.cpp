@@ -9,6 +9,7 @@ class TransactionsTest : public StorageTest {
 protected:
     void SetUp() override {
         StorageTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;  // no server for this backend
         f_ = create(billTable());
     }
     void insert(const char* no, KvLink l = 0, KvFile f = 0) {

@@ -28,7 +28,7 @@ inline constexpr ReservedNames kReservedNames = [] {
 // A real field at its view field number.
 struct NumberedField {
     int number;
-    vt::FieldSpec spec;
+    vt::FieldSpec row;
 };
 
 template <std::size_t N>
@@ -42,7 +42,7 @@ constexpr FieldRows<N> withReserved(const NumberedField (&fields)[M]) {
     FieldRows<N> out{};
     for (std::size_t i = 0; i < N; ++i)
         out.rows[i] = vt::FieldSpec{kReservedNames.names[i + 1], KV_TYPE_CHAR, 1, 0, 0};
-    for (const NumberedField& f : fields) out.rows[f.number - 1] = f.spec;
+    for (const NumberedField& f : fields) out.rows[f.number - 1] = f.row;
     return out;
 }
 

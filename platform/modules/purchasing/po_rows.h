@@ -19,7 +19,7 @@ using kv::vt::FieldSpec;
 
 struct PlacedField {
     int number;      // view field number, 1-based
-    FieldSpec spec;
+    FieldSpec row;
 };
 
 // Row list of a fixed length, so that makeSchema can take it as an array.
@@ -64,7 +64,7 @@ constexpr FieldRows<N> placeFields(const PlacedField (&placed)[M]) {
         const int n = placed[j].number;
         // Not a constant expression when the numbers are out of order or too large.
         if (n <= last || n > static_cast<int>(N)) throw "placed field numbers must rise and fit the row count";
-        out.rows[static_cast<std::size_t>(n - 1)] = placed[j].spec;
+        out.rows[static_cast<std::size_t>(n - 1)] = placed[j].row;
         last = n;
     }
     return out;
