@@ -4,7 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QResource>
+#include <atomic>
 
 #include "kestav/status.h"
 #include "ui_error.h"
@@ -13,73 +14,73 @@ namespace kv::ui {
 
 namespace {
 const QString kSource = QStringLiteral("KestavResourceLoader");
+}  // namespace
 
-QString unescapeText(const QString& t) {
+QString decodeResourceText(const QString& text) {
     QString out;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        if (t[i] == QLatin1Char('\\') && i + 1 < t.size()) {
-            if (t[i + 1] == QLatin1Char('n')) { out += QLatin1Char('\n'); ++i; continue; }
-            if (t[i + 1] == QLatin1Char('\\')) { out += QLatin1Char('\\'); ++i; continue; }
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('\\') || i + 1 == text.size()) {
+            out += text[i];
+            continue;
         }
-        out += t[i];
+        const QChar n = text[++i];
+        if (n == QLatin1Char('r')) out += QLatin1Char('\r');
+        else if (n == QLatin1Char('n')) out += QLatin1Char('\n');
+        else if (n == QLatin1Char('t')) out += QLatin1Char('\t');
+        else if (n == QLatin1Char('\\')) out += QLatin1Char('\\');
+        else out += QLatin1Char('\\') + n;
     }
     return out;
 }
-}  // namespace
 
-ResourceLibrary::ResourceLibrary(const QString& path, QObject* parent)
-    : QObject(parent), name_(QFileInfo(path).completeBaseName()), path_(path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw UiError(KV_NOT_FOUND, kSource, QStringLiteral("Localized resource library missing: %1").arg(path));
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    auto bad = [&](qsizetype line, const QString& why) {
-        return UiError(KV_INVALID_ARGUMENT, kSource, QStringLiteral("%1, line %2: %3").arg(path).arg(line + 1).arg(why));
+std::unique_ptr<ResourceLibrary> ResourceLibrary::load(const QString& filePath, QString* error) {
+    static std::atomic<int> serial{0};
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return std::unique_ptr<ResourceLibrary>();
     };
-    static const QRegularExpression entry(QStringLiteral("^(string|bitmap|icon|data)\\s+(\\d+)(?:\\s(.*))?$"));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-        const QRegularExpressionMatch m = entry.match(line);
-        if (!m.hasMatch()) throw bad(i, QStringLiteral("expected string, bitmap, icon or data followed by a number"));
-        const QString kind = m.captured(1);
-        const int number = m.captured(2).toInt();
-        const QString rest = m.captured(3);
-        if (kind == QLatin1String("string")) {
-            strings_.insert(number, unescapeText(rest));
-        } else if (kind == QLatin1String("bitmap") || kind == QLatin1String("icon")) {
-            const QString file = rest.trimmed();
-            if (file.isEmpty() || QDir::isAbsolutePath(file) || file.split(QLatin1Char('/')).contains(QStringLiteral("..")))
-                throw bad(i, QStringLiteral("a picture must be a file beside the library"));
-            (kind == QLatin1String("bitmap") ? bitmaps_ : icons_).insert(number, QFileInfo(path).dir().filePath(file));
-        } else {
-            static const QRegularExpression head(QStringLiteral("^(\\d+)\\s+<<<(\\S+)$"));
-            const QRegularExpressionMatch h = head.match(rest.trimmed());
-            if (!h.hasMatch()) throw bad(i, QStringLiteral("a data block is written: data <number> <type> <<<MARK"));
-            const qint64 type = h.captured(1).toInt();
-            const QString mark = h.captured(2);
-            QStringList block;
-            qsizetype j = i + 1;
-            for (; j < lines.size(); ++j) {
-                QString l = lines[j];
-                if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
-                if (l == mark) break;
-                block << l;
-            }
-            if (j >= lines.size()) throw bad(i, QStringLiteral("the data block is not closed by %1").arg(mark));
-            data_.insert((type << 32) | number, block.join(QLatin1String("\r\n")).toUtf8());
-            i = j;
+    if (!QFileInfo(filePath).isFile()) return fail(QStringLiteral("%1 does not exist.").arg(filePath));
+    std::unique_ptr<ResourceLibrary> lib(new ResourceLibrary);
+    lib->filePath_ = filePath;
+    // Each loaded library gets its own root, so two libraries (or two loads of
+    // one file) never shadow each other's entries.
+    lib->root_ = QStringLiteral("/kvres/%1").arg(++serial);
+    if (!QResource::registerResource(filePath, lib->root_))
+        return fail(QStringLiteral("%1 is not a resource library.").arg(filePath));
+    QFile f(QLatin1Char(':') + lib->root_ + QStringLiteral("/strings.tsv"));
+    if (f.open(QIODevice::ReadOnly)) {
+        const QString all = QString::fromUtf8(f.readAll());
+        for (const QString& raw : all.split(QLatin1Char('\n'))) {
+            QString line = raw;
+            if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+            const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+            bool ok = false;
+            const int id = line.left(tab).trimmed().toInt(&ok);
+            if (tab < 0 || !ok) continue;
+            lib->strings_.insert(id, decodeResourceText(line.mid(tab + 1)));
         }
     }
+    return lib;
+}
+
+ResourceLibrary::~ResourceLibrary() { QResource::unregisterResource(filePath_, root_); }
+
+QImage ResourceLibrary::picture(int id, PictureKind kind) const {
+    const QString dir = kind == PictureKind::Icon ? QStringLiteral("icon") : QStringLiteral("bitmap");
+    return QImage(QStringLiteral(":%1/%2/%3").arg(root_, dir).arg(id));
+}
+
+std::optional<QByteArray> ResourceLibrary::data(int id, int type) const {
+    QFile f(QStringLiteral(":%1/data/%2/%3").arg(root_).arg(type).arg(id));
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return f.readAll();
 }
 
 QPixmap ResourceLibrary::LoadPicture(int number, int kind) const {
-    const QString file = (kind == Icon ? icons_ : bitmaps_).value(number);
-    return file.isEmpty() ? QPixmap() : QPixmap(file);
+    return QPixmap::fromImage(picture(number, kind == 1 ? PictureKind::Icon : PictureKind::Bitmap));
 }
-
-QByteArray ResourceLibrary::LoadData(int number, int type) const { return data_.value((static_cast<qint64>(type) << 32) | number); }
 
 void KestavResourceLoader::Init(const QString& app, const QString& version, const QString& program, const QString& server) {
     app_ = app;
@@ -89,7 +90,7 @@ void KestavResourceLoader::Init(const QString& app, const QString& version, cons
 }
 
 QString KestavResourceLoader::fileName(const QString& base, const QString& language, const QString& suffix) {
-    return base + language + suffix + QStringLiteral(".kvres");
+    return base + language + suffix + QStringLiteral(".rcc");
 }
 
 ResourceLibrary* KestavResourceLoader::LoadLibrary(const QString& base, const QString& suffix) {
@@ -97,7 +98,11 @@ ResourceLibrary* KestavResourceLoader::LoadLibrary(const QString& base, const QS
     // file name, not a path.
     if (base.isEmpty() || base.contains(QLatin1Char('/')) || suffix.contains(QLatin1Char('/')) || base.contains(QLatin1String("..")))
         throw UiError(KV_INVALID_ARGUMENT, kSource, QStringLiteral("\"%1\" is not a resource library name.").arg(base));
-    return new ResourceLibrary(QDir(dir_).filePath(fileName(base, language_, suffix)), this);
+    QString why;
+    auto lib = ResourceLibrary::load(QDir(dir_).filePath(fileName(base, language_, suffix)), &why);
+    if (!lib) throw UiError(KV_NOT_FOUND, kSource, QStringLiteral("The resource library could not be loaded: %1").arg(why));
+    lib->setParent(this);
+    return lib.release();
 }
 
 }  // namespace kv::ui

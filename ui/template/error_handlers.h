@@ -11,9 +11,13 @@
 
 class QObject;
 
+namespace kv::ui {
+class ResourceLibrary;
+}
+
 namespace kv::tmpl {
 
-class ResourceLibrary;
+using kv::ui::ResourceLibrary;
 
 // Raises the UI control's CloseSplashScreen through its FireCloseSplashScreen;
 // failures are ignored.

@@ -1,14 +1,14 @@
-// The error information every failure of the UI carries: number, source,
-// description, help file and help context.  Inside the UI layer a thrown
-// UiError plays the part of the pending error; the handlers of
-// error_handlers.h read it and pass on a new one with a composed description.
+// The error numbers the template raises itself, and the UI layer's one error
+// type (kv::ui::UiError: number, source, description, help file and help
+// context) under the template's namespace.  A thrown UiError plays the part of
+// the pending error; the handlers of error_handlers.h read it and pass on a
+// new one with a composed description.
 #ifndef KV_TMPL_ERROR_INFO_H
 #define KV_TMPL_ERROR_INFO_H
 
-#include <QString>
 #include <cstdint>
-#include <exception>
-#include <string>
+
+#include "ui_error.h"
 
 namespace kv::tmpl {
 
@@ -23,28 +23,9 @@ enum UiErrorNumber : int32_t {
     kErrResourcesMissing = 32000, // a localized resource library could not be loaded
 };
 
-struct ErrorInfo {
-    int32_t number = 0;
-    QString source;
-    QString description;
-    QString helpFile;
-    int32_t helpContext = 0;
-
-    bool operator==(const ErrorInfo&) const = default;
-};
-
-class UiError : public std::exception {
-public:
-    explicit UiError(ErrorInfo info) : info_(std::move(info)), what_(info_.description.toStdString()) {}
-    UiError(int32_t number, const QString& source, const QString& description)
-        : UiError(ErrorInfo{number, source, description, {}, 0}) {}
-    const ErrorInfo& info() const { return info_; }
-    const char* what() const noexcept override { return what_.c_str(); }
-
-private:
-    ErrorInfo info_;
-    std::string what_;
-};
+// The one error type of the UI layer, shared with the platform's components.
+using kv::ui::ErrorInfo;
+using kv::ui::UiError;
 
 }  // namespace kv::tmpl
 

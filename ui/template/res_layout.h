@@ -18,6 +18,10 @@ class QWidget;
 
 namespace kv::tmpl {
 
+using kv::ui::kCustomData;
+using kv::ui::PictureKind;
+using kv::ui::ResourceLibrary;
+
 // The lines of a custom data block; false when the library or the block is
 // missing or the block has no line.
 bool getResLines(const ResourceLibrary* lib, int block, QStringList& lines);

@@ -18,6 +18,10 @@
 
 namespace kv::tmpl {
 
+using kv::ui::kCustomData;
+using kv::ui::PictureKind;
+using kv::ui::ResourceLibrary;
+
 // Where the current user's "Language" is kept: QSettings organization and
 // application, and the group inside them.
 inline constexpr const char* kSettingsOrganization = "KESTAV INTERNATIONAL, INC.";

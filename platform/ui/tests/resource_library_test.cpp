@@ -1,9 +1,10 @@
-// Resource libraries: strings, pictures and data blocks from a readable
-// file, the loader's file names, and malformed files refused by line.
+// Resource libraries: the loader finds a language's library file beside the
+// UI, reads its strings, pictures and data blocks, and refuses what is not a
+// library name or not a library.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 
 #include "resource_library.h"
@@ -13,68 +14,52 @@ namespace {
 
 using namespace kv::ui;
 
-void write(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
-
-TEST(ResourceLibrary, LoadsStringsPicturesAndDataForALanguage) {
-    QTemporaryDir dir;
-    QImage img(16, 16, QImage::Format_RGB32);
-    img.fill(Qt::red);
-    ASSERT_TRUE(img.save(dir.filePath(QStringLiteral("new.png"))));
-    write(dir.filePath(QStringLiteral("KESTAVTmplResFRA.kvres")),
-          "# common texts, French\n"
-          "string 101 Avertissement\n"
-          "string 1001 [\\nUI\n"
-          "bitmap 2201 new.png\n"
-          "data 2202 10 <<<END\n"
-          "cmdOK,Left,5550\n"
-          "cmdOK,Top,6750\n"
-          "END\n");
+TEST(ResourceLibrary, LoadsStringsPicturesAndDataOfALanguage) {
     KestavResourceLoader loader;
     loader.Init(QStringLiteral("LX"), QStringLiteral("55A"), QStringLiteral("LX2000"), QString());
-    loader.setDirectory(dir.path());
-    loader.setLanguageCode(QStringLiteral("fra"));
+    loader.setDirectory(QCoreApplication::applicationDirPath());
+    loader.setLanguageCode(QStringLiteral(" eng "));
     ResourceLibrary* lib = loader.LoadLibrary(QStringLiteral("KESTAVTmplRes"));
-    EXPECT_EQ(QStringLiteral("Avertissement"), lib->LoadString(101));
-    EXPECT_EQ(QStringLiteral("[\nUI"), lib->LoadString(1001));
-    EXPECT_FALSE(lib->HasString(102));
-    EXPECT_EQ(16, lib->LoadPicture(2201).width());
-    EXPECT_TRUE(lib->LoadPicture(2201, ResourceLibrary::Icon).isNull());
-    EXPECT_EQ(QByteArray("cmdOK,Left,5550\r\ncmdOK,Top,6750"), lib->LoadData(2202));
-    EXPECT_TRUE(lib->LoadData(2202, 11).isEmpty());
-    EXPECT_EQ(QStringLiteral("LX55AENGClient.kvres"), KestavResourceLoader::fileName(QStringLiteral("LX55A"), QStringLiteral("ENG"), QStringLiteral("Client")));
-    loader.setLanguageCode(QStringLiteral("DEU"));
-    try {
-        loader.LoadLibrary(QStringLiteral("KESTAVTmplRes"));
-        FAIL() << "no German library";
-    } catch (const UiError& e) {
-        EXPECT_TRUE(e.description().contains(QStringLiteral("KESTAVTmplResDEU.kvres")));
-    }
-    EXPECT_THROW(loader.LoadLibrary(QStringLiteral("../KESTAVTmplRes")), UiError);
+    EXPECT_EQ(&loader, lib->parent());
+    EXPECT_TRUE(lib->HasString(103));
+    EXPECT_FALSE(lib->LoadString(103).isEmpty());
+    EXPECT_FALSE(lib->HasString(99999));
+    EXPECT_TRUE(lib->LoadString(99999).isEmpty());
+    EXPECT_FALSE(lib->LoadPicture(2201).isNull());
+    EXPECT_TRUE(lib->LoadPicture(2201, 1).isNull());
+    EXPECT_TRUE(lib->LoadData(101).contains("Name,"));  // the font block
+    EXPECT_TRUE(lib->LoadData(101, 11).isEmpty());
+    EXPECT_TRUE(loader.LoadLibrary(QStringLiteral("LX55A"), QStringLiteral("Client"))->HasString(1017));
+    EXPECT_EQ(QStringLiteral("LX55AENGClient.rcc"),
+              KestavResourceLoader::fileName(QStringLiteral("LX55A"), QStringLiteral("ENG"), QStringLiteral("Client")));
 }
 
-TEST(ResourceLibrary, RefusesMalformedFilesNamingTheLine) {
+TEST(ResourceLibrary, RefusesMissingFilesNonLibrariesAndPaths) {
     QTemporaryDir dir;
+    QFile junk(dir.filePath(QStringLiteral("KESTAVTmplResENG.rcc")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("101\tnot a library\n");
+    junk.close();
+    KestavResourceLoader loader;
+    loader.setDirectory(dir.path());
     struct Case {
-        QByteArray text;
-        int line;
+        const char* language;
+        const char* base;
+        const char* mentions;
     };
-    const std::vector<Case> cases = {
-        {"string 1 ok\nstrong 2 typo\n", 2},
-        {"bitmap 3 /etc/picture.png\n", 1},
-        {"string 1 a\ndata 5 10 <<<END\nnever closed\n", 2},
+    const Case cases[] = {
+        {"DEU", "KESTAVTmplRes", "KESTAVTmplResDEU.rcc does not exist"},
+        {"ENG", "KESTAVTmplRes", "KESTAVTmplResENG.rcc is not a resource library"},
+        {"ENG", "../KESTAVTmplRes", "is not a resource library name"},
+        {"ENG", "", "is not a resource library name"},
     };
     for (const Case& c : cases) {
-        const QString path = dir.filePath(QStringLiteral("bad.kvres"));
-        write(path, c.text);
+        loader.setLanguageCode(QString::fromLatin1(c.language));
         try {
-            ResourceLibrary lib(path);
-            ADD_FAILURE() << c.text.constData();
+            loader.LoadLibrary(QString::fromLatin1(c.base));
+            ADD_FAILURE() << c.base << " " << c.language;
         } catch (const UiError& e) {
-            EXPECT_TRUE(e.description().contains(QStringLiteral("line %1:").arg(c.line))) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QString::fromLatin1(c.mentions))) << e.description().toStdString();
         }
     }
 }
