@@ -5,6 +5,7 @@
 
 #include "kestav/db.h"
 #include "kestav_dblink.h"
+#include "kestav_session.h"
 
 namespace kv::ui {
 
@@ -73,8 +74,9 @@ void KestavDataSource::setActive(bool on) {
         if (viewId_.isEmpty())
             throw UiError(KV_INVALID_ARGUMENT, kSource, QStringLiteral("The data source %1 has no view ID.").arg(objectName()));
         auto e = std::make_unique<ViewInstance>(link_->session(), link_->link(), viewId_);
-        e->open();
+        e->open(openFlags());
         engine_ = std::move(e);
+        recordMarks_.clear();
         fields_->rebuild();
         activeSources().append(this);
         try {
@@ -90,6 +92,12 @@ void KestavDataSource::setActive(bool on) {
     } else {
         activeSources().removeAll(this);
         lookups_.clear();
+        recordMarks_.clear();
+        // The key list and the View object describe this instance only.
+        delete keys_;
+        keys_ = nullptr;
+        delete view_;
+        view_ = nullptr;
         // Partners must let go of this instance before it is closed.
         const KvLink link = engine_->link();
         for (KestavDataSource* ds : activeSources())
@@ -128,8 +136,7 @@ void KestavDataSource::recompose(KestavDataSource* ds) {
     ds->engine_->require(ds->engine_->op(KV_OP_COMPOSE, 0, 0, pairs.data()), QStringLiteral("Compose"));
 }
 
-template <typename Op>
-bool KestavDataSource::change(int reason, bool keyChange, KestavField* field, Op&& op) {
+bool KestavDataSource::change(int reason, bool keyChange, KestavField* field, const std::function<bool()>& op) {
     int status = 0;
     if (fireRecordChanging_) {
         emit OnRecordChanging(reason, &status, field, fields_);
@@ -140,6 +147,8 @@ bool KestavDataSource::change(int reason, bool keyChange, KestavField* field, Op
         if (status == 1) return false;
     }
     if (!op()) return false;
+    // Records came or went: their numbers are counted again when asked.
+    if (reason == ReasonInsert || reason == ReasonDelete || reason == ReasonPost) recordMarks_.clear();
     if (keyChange && fireKeyChanged_) emit OnKeyChanged(reason, field, fields_);
     if (fireRecordChanged_) emit OnRecordChanged(reason, field, fields_);
     if (keyChange)
@@ -199,21 +208,25 @@ bool KestavDataSource::Read() {
 
 void KestavDataSource::Insert() {
     ViewInstance& e = requireActive("Insert");
+    requireWritable("Insert");
     change(ReasonInsert, false, nullptr, [&] { return plain(e, KV_OP_INSERT, "Insert"); });
 }
 
 void KestavDataSource::Update() {
     ViewInstance& e = requireActive("Update");
+    requireWritable("Update");
     change(ReasonUpdate, false, nullptr, [&] { return plain(e, KV_OP_UPDATE, "Update"); });
 }
 
 void KestavDataSource::Delete() {
     ViewInstance& e = requireActive("Delete");
+    requireWritable("Delete");
     change(ReasonDelete, false, nullptr, [&] { return plain(e, KV_OP_DELETE, "Delete"); });
 }
 
 void KestavDataSource::Post() {
     ViewInstance& e = requireActive("Post");
+    requireWritable("Post");
     change(ReasonPost, false, nullptr, [&] { return plain(e, KV_OP_POST, "Post"); });
 }
 
@@ -232,7 +245,10 @@ void KestavDataSource::Process() {
     plain(e, KV_OP_PROCESS, "Process");
 }
 
-void KestavDataSource::Browse(const QString& filter, bool ascending) { requireActive("Browse").browse(filter, ascending); }
+void KestavDataSource::Browse(const QString& filter, bool ascending) {
+    requireActive("Browse").browse(filter, ascending);
+    recordMarks_.clear();
+}
 
 bool KestavDataSource::GoTop() {
     ViewInstance& e = requireActive("GoTop");
@@ -292,7 +308,10 @@ bool KestavDataSource::unpostedRevisions() {
 
 int KestavDataSource::security() { return requireActive("Security").rights(); }
 
-void KestavDataSource::setOrder(int key) { requireActive("Order").setOrder(key); }
+void KestavDataSource::setOrder(int key) {
+    requireActive("Order").setOrder(key);
+    recordMarks_.clear();
+}
 
 QByteArray KestavDataSource::recordBookMark() { return requireActive("RecordBookMark").bookmark(); }
 
@@ -314,10 +333,240 @@ void KestavDataSource::restorePosition(const QByteArray& mark, bool hadRecord) {
     else e.op(KV_OP_INIT);
 }
 
+void KestavDataSource::requireWritable(const char* what) const {
+    if (instReadonly_)
+        throw UiError(KV_NO_RIGHT, kSource,
+                      QStringLiteral("%1 is refused: the data source %2 is read-only (InstanceReadonly).")
+                          .arg(QLatin1String(what), objectName().isEmpty() ? viewId_ : objectName()));
+}
+
+int32_t KestavDataSource::openFlags() const {
+    if (!instUnvalidated_ && !instUnrevisioned_ && instPrefetch_ <= 0) return -1;
+    int32_t flags = instPrefetch_ > 0 ? (instPrefetch_ & 0x3F) : 0;
+    if (instUnrevisioned_) flags |= 1 << 7;
+    if (instUnvalidated_) flags |= 1 << 8;
+    return flags;
+}
+
+KestavSession* KestavDataSource::dsSession() const { return link_ ? qobject_cast<KestavSession*>(link_->parent()) : nullptr; }
+
+QStringList KestavDataSource::compositeNames() {
+    return active() ? engine_->composedViewIds() : QStringList();
+}
+
+KestavDSKeys* KestavDataSource::keys() {
+    ViewInstance& e = requireActive("Keys");
+    if (!keys_) {
+        keys_ = new KestavDSKeys(this);
+        const int32_t n = e.keyCount();
+        for (int32_t k = 0; k < n; ++k) {
+            QVariantList ids;
+            for (int32_t f : e.keyFields(k)) ids << f;
+            keys_->add(new KestavDSKey(k, e.keyName(k), ids, keys_));
+        }
+    }
+    return keys_;
+}
+
+KestavView* KestavDataSource::view() {
+    ViewInstance& e = requireActive("View");
+    if (!view_) view_ = new KestavView(&e, this);
+    return view_;
+}
+
+// 1: a view over tables; 0: a process view (no fields to keep records in).
+int KestavDataSource::viewType() const { return engine_ && !engine_->fields().empty() ? 1 : 0; }
+
+bool KestavDataSource::ReadLock() {
+    ViewInstance& e = requireActive("ReadLock");
+    return change(ReasonRead, true, nullptr, [&] {
+        const KvStatus st = e.op(KV_OP_READ_LOCK);
+        if (st == KV_NOT_FOUND) return false;
+        e.require(st, QStringLiteral("ReadLock"));
+        return true;
+    });
+}
+
+bool KestavDataSource::FetchLock() {
+    ViewInstance& e = requireActive("FetchLock");
+    return change(ReasonFetch, true, nullptr, [&] {
+        const KvStatus st = e.op(KV_OP_FETCH_LOCK);
+        if (ViewInstance::isEndOfRange(st)) return false;
+        e.require(st, QStringLiteral("FetchLock"));
+        return true;
+    });
+}
+
+void KestavDataSource::UnLockView() {
+    ViewInstance& e = requireActive("UnLockView");
+    e.require(e.op(KV_OP_UNLOCK), QStringLiteral("UnLockView"));
+}
+
+// Every record of the view's tables goes; the view asks for the delete right.
+void KestavDataSource::TableEmpty() {
+    ViewInstance& e = requireActive("TableEmpty");
+    requireWritable("TableEmpty");
+    change(ReasonInit, true, nullptr, [&] {
+        e.require(e.op(KV_OP_TABLE_EMPTY), QStringLiteral("TableEmpty"));
+        e.require(e.op(KV_OP_INIT), QStringLiteral("Init"));
+        recordMarks_.clear();
+        return true;
+    });
+}
+
+// A new record whose key-0 fields hold the bookmark's values.
+void KestavDataSource::InitPrimaryKeyFields(const QByteArray& bookmark) {
+    ViewInstance& e = requireActive("InitPrimaryKeyFields");
+    const std::vector<int32_t> key = e.keyFields(0);
+    int32_t total = 0;
+    for (int32_t f : key) total += e.field(f) ? e.field(f)->size : 0;
+    if (total != bookmark.size())
+        throw UiError(KV_INVALID_ARGUMENT, kSource,
+                      QStringLiteral("The bookmark does not belong to a record of the view %1.").arg(viewId_));
+    change(ReasonInit, true, nullptr, [&] {
+        e.require(e.op(KV_OP_INIT), QStringLiteral("Init"));
+        int32_t at = 0;
+        for (int32_t f : key) {
+            const int16_t size = e.field(f)->size;
+            e.putBytes(f, bookmark.mid(at, size), false);
+            at += size;
+        }
+        return true;
+    });
+}
+
+QVariantList KestavDataSource::BlkGet(const QVariant& fieldIds) {
+    ViewInstance& e = requireActive("BlkGet");
+    QVariantList out;
+    for (int32_t id : idList(fieldIds)) out << e.get(id);
+    return out;
+}
+
+QObjectList KestavDataSource::BlkGetFields(const QVariant& fieldIds) {
+    requireActive("BlkGetFields");
+    QObjectList out;
+    for (int32_t id : idList(fieldIds)) {
+        KestavField* f = fields_->Item(id);
+        if (!f) throw UiError(KV_INVALID_ARGUMENT, kSource, QStringLiteral("The view %1 has no field %2.").arg(viewId_).arg(id));
+        out << f;
+    }
+    return out;
+}
+
+void KestavDataSource::BlkPut(const QVariant& fieldIds, const QVariant& values, bool verify) {
+    requireActive("BlkPut");
+    const std::vector<int32_t> ids = idList(fieldIds);
+    const QVariantList vals = values.typeId() == QMetaType::QVariantList || values.typeId() == QMetaType::QStringList
+                                  ? values.toList()
+                                  : QVariantList{values};
+    if (vals.size() != static_cast<qsizetype>(ids.size()))
+        throw UiError(KV_INVALID_ARGUMENT, kSource,
+                      QStringLiteral("BlkPut was given %1 field IDs but %2 values; give one value per field.")
+                          .arg(ids.size()).arg(vals.size()));
+    for (size_t i = 0; i < ids.size(); ++i) putFieldValue(ids[i], vals[static_cast<qsizetype>(i)], verify);
+}
+
+KestavDataSource* KestavDataSource::CloneEx(bool activate) {
+    auto* c = new KestavDataSource(this);
+    c->setObjectName(objectName());
+    c->viewId_ = viewId_;
+    c->link_ = link_;
+    c->fireRecordChanging_ = fireRecordChanging_;
+    c->fireRecordChanged_ = fireRecordChanged_;
+    c->fireKeyChanging_ = fireKeyChanging_;
+    c->fireKeyChanged_ = fireKeyChanged_;
+    c->instReadonly_ = instReadonly_;
+    c->instUnvalidated_ = instUnvalidated_;
+    c->instUnrevisioned_ = instUnrevisioned_;
+    c->instPrefetch_ = instPrefetch_;
+    c->description_ = description_;
+    c->programName_ = programName_;
+    c->propertyFilter_ = propertyFilter_;
+    if (!activate) return c;
+    try {
+        c->setActive(true);
+        if (active()) {
+            if (engine_->order() != 0) c->engine_->setOrder(engine_->order());
+            c->engine_->browse(engine_->browseFilter(), engine_->browseAscending());
+            if (exists()) c->engine_->goToBookmark(recordBookMark());
+        }
+    } catch (...) {
+        delete c;
+        throw;
+    }
+    return c;
+}
+
+KestavView* KestavDataSource::GetComposedView(const QString& name) {
+    ViewInstance& e = requireActive("GetComposedView");
+    const QString id = name.trimmed().toUpper();
+    if (!composeIds_.contains(id)) return nullptr;
+    for (KestavDataSource* ds : activeSources())
+        if (ds != this && ds->viewId_ == id && ds->engine_->link() == e.link()) return ds->view();
+    return nullptr;
+}
+
+void KestavDataSource::RevisionCancel(int level) {
+    ViewInstance& e = requireActive("RevisionCancel");
+    change(ReasonRevisionCancel, false, nullptr, [&] {
+        e.require(e.op(KV_OP_REVISION_CANCEL, 0, level), QStringLiteral("RevisionCancel"));
+        return true;
+    });
+}
+
+void KestavDataSource::RevisionPost(int level) {
+    ViewInstance& e = requireActive("RevisionPost");
+    requireWritable("RevisionPost");
+    change(ReasonPost, false, nullptr, [&] {
+        e.require(e.op(KV_OP_REVISION_POST, 0, level), QStringLiteral("RevisionPost"));
+        return true;
+    });
+}
+
+bool KestavDataSource::RevisionExists(int level) {
+    int32_t v = 0;
+    ViewInstance& e = requireActive("RevisionExists");
+    e.require(e.op(KV_OP_REVISION_EXISTS, 0, level, &v), QStringLiteral("RevisionExists"));
+    return v != 0;
+}
+
+// Whether changes of the level are pending and not yet posted.
+bool KestavDataSource::RevisionUnposted(int level) {
+    int32_t count = 0;
+    ViewInstance& e = requireActive("RevisionUnposted");
+    if (level != 1) return false;  // the views keep one level of pending changes
+    e.require(e.op(KV_OP_REVISION_UNPOSTED, 0, 0, nullptr, &count), QStringLiteral("RevisionUnposted"));
+    return count > 0;
+}
+
 // ---- lookups -------------------------------------------------------------------------------
 
 int KestavDataSource::RegisterLookup(const QVariant& sourceFieldIds, const QString& targetViewId, int targetOrder,
                                      int targetDBLinkType, const QVariant& targetFieldIds, int targetLookupFieldId) {
+    return registerLookup(sourceFieldIds, targetViewId, targetOrder, targetDBLinkType, targetFieldIds,
+                          targetLookupFieldId, -1);
+}
+
+int KestavDataSource::RegisterLookupInstance(const QVariant& sourceFieldIds, const QString& targetViewId,
+                                             int targetOrder, int targetDBLinkType, const QVariant& targetFieldIds,
+                                             int targetLookupFieldId, const QVariant& /*readOnly*/,
+                                             const QVariant& unvalidated, const QVariant& unrevisioned,
+                                             const QVariant& /*nonheritable*/, const QVariant& prefetch,
+                                             const QVariant& /*rawPut*/, const QVariant& /*noncascading*/,
+                                             const QVariant& /*extra*/) {
+    // A lookup only reads, so ReadOnly holds anyway; the other options
+    // without a switch in the view's open change nothing for a lookup.
+    int32_t flags = 0;
+    if (prefetch.isValid() && prefetch.toInt() > 0) flags |= prefetch.toInt() & 0x3F;
+    if (unrevisioned.isValid() && unrevisioned.toBool()) flags |= 1 << 7;
+    if (unvalidated.isValid() && unvalidated.toBool()) flags |= 1 << 8;
+    return registerLookup(sourceFieldIds, targetViewId, targetOrder, targetDBLinkType, targetFieldIds,
+                          targetLookupFieldId, flags == 0 ? -1 : flags);
+}
+
+int KestavDataSource::registerLookup(const QVariant& sourceFieldIds, const QString& targetViewId, int targetOrder,
+                                     int targetDBLinkType, const QVariant& targetFieldIds, int targetLookupFieldId,
+                                     int32_t flags) {
     requireActive("RegisterLookup");
     if (targetDBLinkType != 1)
         throw UiError(KV_NOT_SUPPORTED, kSource, QStringLiteral("Lookups reach views on the company link (type 1) only."));
@@ -329,7 +578,7 @@ int KestavDataSource::RegisterLookup(const QVariant& sourceFieldIds, const QStri
     if (l->source.size() != l->target.size())
         throw UiError(KV_INVALID_ARGUMENT, kSource, QStringLiteral("A lookup needs as many source fields as target fields."));
     l->view = std::make_unique<ViewInstance>(link_->session(), link_->link(), targetViewId);
-    l->view->open();
+    l->view->open(flags);
     if (targetOrder != 0) l->view->setOrder(targetOrder);
     const int cookie = nextCookie_++;
     lookups_.insert(cookie, l);

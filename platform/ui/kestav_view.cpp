@@ -4,10 +4,16 @@
 namespace kv::ui {
 
 KestavView::KestavView(KvSession* session, KvLink link, const QString& viewId, int32_t flags, QObject* parent)
-    : QObject(parent), engine_(std::make_unique<ViewInstance>(session, link, viewId)),
+    : QObject(parent), owned_(std::make_unique<ViewInstance>(session, link, viewId)), engine_(owned_.get()),
       fields_(new KestavFields(this, this)) {
     setObjectName(engine_->viewId());
     engine_->open(flags);
+    fields_->rebuild();
+}
+
+KestavView::KestavView(ViewInstance* borrowed, QObject* parent)
+    : QObject(parent), engine_(borrowed), fields_(new KestavFields(this, this)) {
+    setObjectName(engine_->viewId());
     fields_->rebuild();
 }
 

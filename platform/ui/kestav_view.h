@@ -23,6 +23,10 @@ class KestavView : public QObject, public FieldHost {
 public:
     // Opens the view at once; throws UiError when it cannot be opened.
     KestavView(KvSession* session, KvLink link, const QString& viewId, int32_t flags, QObject* parent);
+    // Over an instance another object owns (a data source's View): the same
+    // record and cursor, without the owner's events.  The owner deletes this
+    // object before the instance goes.
+    KestavView(ViewInstance* borrowed, QObject* parent);
     ~KestavView() override;
 
     QString viewId() const { return engine_->viewId(); }
@@ -63,13 +67,14 @@ public:
     Q_INVOKABLE bool GoToBookMark(const QByteArray& mark) { return engine_->goToBookmark(mark); }
 
     // FieldHost
-    ViewInstance* engine() const override { return engine_.get(); }
+    ViewInstance* engine() const override { return engine_; }
     QVariant fieldValue(int32_t number) override { return engine_->get(number); }
     void putFieldValue(int32_t number, const QVariant& value, bool verify) override;
 
 private:
     void simple(int32_t op, const QString& what, int32_t number = 0);
-    std::unique_ptr<ViewInstance> engine_;
+    std::unique_ptr<ViewInstance> owned_;
+    ViewInstance* engine_;
     KestavFields* fields_;
 };
 

@@ -60,6 +60,23 @@ void ViewInstance::setOrder(int32_t key) {
     order_ = key;
 }
 
+void ViewInstance::filterSelect(const QString& filter, bool ascending, int32_t key, int32_t origin) {
+    const QByteArray text = filter.toUtf8();
+    const int32_t mode = (ascending ? 1 : 0) | (origin != 0 ? 2 : 0);
+    require(op(KV_OP_FILTER_SELECT, mode, key, filter.isEmpty() ? nullptr : const_cast<char*>(text.constData())),
+            QStringLiteral("FilterSelect with the filter \"%1\"").arg(filter));
+    order_ = key;
+    filter_ = filter;
+    ascending_ = fetchAscending_ = ascending;
+}
+
+bool ViewInstance::filterFetch(bool lock) {
+    const KvStatus s = op(KV_OP_FILTER_FETCH, lock ? 1 : 0);
+    if (isEndOfRange(s)) return false;
+    require(s, QStringLiteral("FilterFetch"));
+    return true;
+}
+
 QByteArray ViewInstance::bookmark() {
     QByteArray out;
     for (int32_t f : keyFields(0)) out += getBytes(f);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kestav/db.h"
+#include "kestav/decimal.h"
 
 namespace kv::ui {
 
@@ -163,6 +164,41 @@ std::vector<int32_t> ViewInstance::keyFields(int32_t key) {
     int32_t numbers[64] = {};
     require(op(KV_OP_KEY_DESCRIPTION, 0, key, nullptr, &count, numbers), QStringLiteral("Key description"));
     return std::vector<int32_t>(numbers, numbers + (count < 64 ? count : 64));
+}
+
+QString ViewInstance::keyName(int32_t key) {
+    char name[33] = {};
+    int16_t count = 0;
+    int32_t numbers[64] = {};
+    require(op(KV_OP_KEY_DESCRIPTION, 0, key, name, &count, numbers), QStringLiteral("Key description"));
+    return QString::fromUtf8(name, 32).trimmed();
+}
+
+namespace {
+// Identify operation 1: the version into handle (4 chars), the date into data.
+bool identify(KvBoundView* bound, char (&version)[4], unsigned char (&date)[5]) {
+    const KvIdentifyEntry entry = bound ? viewIdentify(bound) : nullptr;
+    if (!entry) return false;
+    KvCallBlock b{};
+    b.op = 1;
+    b.handle = reinterpret_cast<intptr_t>(version);
+    b.data = date;
+    return entry(&b, sizeof b) == 0;
+}
+}  // namespace
+
+QString ViewInstance::templateVersion() const {
+    char version[4] = {};
+    unsigned char date[5] = {};
+    return identify(bound_, version, date) ? QString::fromLatin1(version, 3) : QString();
+}
+
+QDate ViewInstance::templateDate() const {
+    char version[4] = {};
+    unsigned char date[5] = {};
+    if (!identify(bound_, version, date)) return {};
+    const int32_t n = dateToNumber(date);
+    return QDate(n / 10000, n / 100 % 100, n % 100);
 }
 
 int32_t ViewInstance::keyCount() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -59,7 +60,11 @@ public:
     void putBytes(int32_t number, const QByteArray& bytes, bool verify);
 
     std::vector<int32_t> keyFields(int32_t key);
+    QString keyName(int32_t key);
     int32_t keyCount();
+    // The view template's version ("55A") and date, from the library's identify entry.
+    QString templateVersion() const;
+    QDate templateDate() const;
     QStringList composedViewIds();
     int32_t rights();
     // The value list of a list field (value, text); empty for other fields.
@@ -81,6 +86,9 @@ public:
     bool goPrev();
     bool read();  // true when found
     void setOrder(int32_t key);
+    // Order and browse in one step; filterFetch steps through the selection.
+    void filterSelect(const QString& filter, bool ascending, int32_t key, int32_t origin);
+    bool filterFetch(bool lock);
     int32_t order() const { return order_; }
     // A bookmark is the key-0 bytes of the record; going to it reads the
     // record by that key again.

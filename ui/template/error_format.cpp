@@ -17,6 +17,11 @@ QString procTypeStr(int procType) {
     }
 }
 
+ErrorInfo errorInfoOf(const std::exception& e) {
+    if (auto* u = dynamic_cast<const UiError*>(&e)) return u->info();
+    return ErrorInfo{kErrInvalidCall, QStringLiteral("KestavLX2000"), QString::fromLocal8Bit(e.what()), {}, 0};
+}
+
 QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <exception>
 
 #include "error_info.h"
 
@@ -37,6 +38,10 @@ QString boolText(bool value);
 // A value as error descriptions show it: a string between double quotes, a
 // number in decimal, an empty value and any other type as "[WRONG TYPE: ...]".
 QString formatVariantArg(const QVariant& value);
+
+// The error information of any failure: a UiError's own, else error 5 with
+// the exception's text (a failure that carries no error information).
+ErrorInfo errorInfoOf(const std::exception& e);
 
 // The description of the Ctl, Cust and DS handlers; className is
 // "KESTAVControl", "KESTAVCustCtl" or "KESTAVDSControl".

@@ -17,6 +17,7 @@ namespace kv::tmpl {
 enum UiErrorNumber : int32_t {
     kErrInvalidCall = 5,          // invalid procedure call or argument (unknown collection key)
     kErrSubscript = 9,            // position outside a collection
+    kErrTypeMismatch = 13,        // an object of the wrong kind was given
     kErrNotArray = 343,           // the object is not an element of a control array
     kErrNoSuchMember = 438,       // the object has no such property or method
     kErrDuplicateKey = 457,       // the key is already in the collection

@@ -7,17 +7,12 @@ namespace kv::tmpl {
 
 namespace {
 
-ErrorInfo toErrorInfo(const std::exception& e) {
-    if (auto* u = dynamic_cast<const UiError*>(&e)) return u->info();
-    return ErrorInfo{kErrInvalidCall, QStringLiteral("KestavLX2000"), QString::fromLocal8Bit(e.what()), {}, 0};
-}
-
 template <class F>
 auto inCollection(const char* cls, CollectionMember m, const QVariant& key, F&& f) -> decltype(f()) {
     try {
         return f();
     } catch (const std::exception& e) {
-        throw UiError(composeCollectionError(toErrorInfo(e), QLatin1String(cls), m, key));
+        throw UiError(composeCollectionError(errorInfoOf(e), QLatin1String(cls), m, key));
     }
 }
 
@@ -26,7 +21,7 @@ auto inAddHelper(const char* cls, F&& f) -> decltype(f()) {
     try {
         return f();
     } catch (const std::exception& e) {
-        throw UiError(composeAddHelperError(toErrorInfo(e), QLatin1String(cls)));
+        throw UiError(composeAddHelperError(errorInfoOf(e), QLatin1String(cls)));
     }
 }
 
@@ -55,6 +50,31 @@ KESTAVControl* KESTAVControls::Add(QObject* ctl) {
 
 void KESTAVControls::Remove(const QVariant& k) {
     inCollection("KESTAVControls", CollectionMember::Remove, k, [&] { col_.take(k); });
+}
+
+QObject* KESTAVDSControls::Item(const QVariant& k) {
+    return inCollection("KESTAVDSControls", CollectionMember::Item, k, [&] { return col_.item(k).get(); });
+}
+
+QObjectList KESTAVDSControls::NewEnum() const {
+    QObjectList out;
+    for (const auto& e : col_.entries()) out.append(e.value.get());
+    return out;
+}
+
+KESTAVDSControl* KESTAVDSControls::Add(QObject* dataSource) {
+    return inAddHelper("KESTAVDSControls", [&] {
+        auto w = std::make_unique<KESTAVDSControl>();
+        w->SetupInstance(dataSource);
+        const QString name = w->Name();
+        KESTAVDSControl* raw = w.get();
+        col_.add(std::move(w), name);
+        return raw;
+    });
+}
+
+void KESTAVDSControls::Remove(const QVariant& k) {
+    inCollection("KESTAVDSControls", CollectionMember::Remove, k, [&] { col_.take(k); });
 }
 
 KESTAVCustCtl* KESTAVCustCtls::Item(const QVariant& k) {

@@ -1,6 +1,6 @@
 // The published collections of the UI control: KESTAVControls (UIAppControls),
-// KESTAVCustCtls (the customizable controls, internal) and KESTAVDBLinks
-// (UIDBLinks).  Item takes a key or a 1-based position; Count; NewEnum gives
+// KESTAVCustCtls (the customizable controls, internal), KESTAVDSControls
+// (UIDSControls) and KESTAVDBLinks (UIDBLinks).  Item takes a key or a 1-based position; Count; NewEnum gives
 // the entries in order.  The wrappers belong to their collection.  Failures
 // are thrown as UiError whose description puts the collection context first
 // (composeCollectionError, composeAddHelperError).
@@ -15,6 +15,7 @@
 #include "keyed_collection.h"
 #include "kestav_control.h"
 #include "kestav_custctl.h"
+#include "kestav_dscontrol.h"
 
 namespace kv::tmpl {
 
@@ -52,6 +53,30 @@ public:
 
 private:
     KeyedCollection<std::unique_ptr<KESTAVCustCtl>> col_;
+};
+
+// The data sources of the UI (UIDSControls), each behind its KESTAVDSControl,
+// keyed by the wrapper's Name.  Item, Count and NewEnum are published.
+class KESTAVDSControls : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("Interface", "_KESTAVDSControls")
+    Q_CLASSINFO("DefaultMember", "Item")
+    Q_PROPERTY(int Count READ Count)
+public:
+    explicit KESTAVDSControls(QObject* parent = nullptr) : QObject(parent) {}
+    Q_INVOKABLE QObject* Item(const QVariant& vntIndexKey);
+    Q_INVOKABLE QObjectList NewEnum() const;
+    int Count() const { return col_.count(); }
+    KESTAVDSControl* item(const QVariant& keyOrPosition) { return static_cast<KESTAVDSControl*>(Item(keyOrPosition)); }
+
+    // Internal: wraps a data source and adds the wrapper under its Name
+    // (AddHelper); a second data source of the same name fails.
+    KESTAVDSControl* Add(QObject* dataSource);
+    void Remove(const QVariant& vntIndexKey);
+    void clear() { col_.clear(); }
+
+private:
+    KeyedCollection<std::unique_ptr<KESTAVDSControl>> col_;
 };
 
 // The database links the UI opened itself; the links are not owned.

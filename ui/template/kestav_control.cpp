@@ -11,11 +11,6 @@ namespace kv::tmpl {
 
 namespace {
 
-ErrorInfo toErrorInfo(const std::exception& e) {
-    if (auto* u = dynamic_cast<const UiError*>(&e)) return u->info();
-    return ErrorInfo{kErrInvalidCall, QStringLiteral("KestavLX2000"), QString::fromLocal8Bit(e.what()), {}, 0};
-}
-
 QString numberText(double v) { return QString::number(v, 'g', 10); }
 
 // Runs one member; a failure leaves as UiError with the handler's description.
@@ -26,7 +21,7 @@ auto reported(const QObject* ctl, const QString& proc, int type, F&& f, const QS
     try {
         return f();
     } catch (const std::exception& e) {
-        throw UiError(*ctlKestavErrorHandler(toErrorInfo(e), proc, type, title.isNull() ? ctlName(ctl) : title, extra));
+        throw UiError(*ctlKestavErrorHandler(errorInfoOf(e), proc, type, title.isNull() ? ctlName(ctl) : title, extra));
     }
 }
 

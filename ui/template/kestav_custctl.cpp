@@ -6,15 +6,6 @@
 
 namespace kv::tmpl {
 
-namespace {
-
-ErrorInfo toErrorInfo(const std::exception& e) {
-    if (auto* u = dynamic_cast<const UiError*>(&e)) return u->info();
-    return ErrorInfo{kErrInvalidCall, QStringLiteral("KestavLX2000"), QString::fromLocal8Bit(e.what()), {}, 0};
-}
-
-}  // namespace
-
 QString KESTAVCustCtl::errPreserveGetName() const {
     // In C++ the error being reported is held by the caller's catch, so
     // reading the name cannot replace it; a failing read gives an empty name.
@@ -29,7 +20,7 @@ QString KESTAVCustCtl::errPreserveGetName() const {
     try {                                                                                          \
         body;                                                                                      \
     } catch (const std::exception& e) {                                                            \
-        throw UiError(*custKestavErrorHandler(toErrorInfo(e), proc, type, title));                 \
+        throw UiError(*custKestavErrorHandler(errorInfoOf(e), proc, type, title));                 \
     }
 
 void KESTAVCustCtl::setWrappedACtl(KESTAVControl* actl) {

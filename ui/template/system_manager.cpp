@@ -3,6 +3,7 @@
 
 #include "error_format.h"
 #include "error_handlers.h"
+#include "kestav_session.h"
 #include "kv_text.h"
 
 namespace kv::tmpl {
@@ -23,5 +24,19 @@ QString KESTAVSystemManager::SubstituteArgs(const QString& text, const QStringLi
     return substituteArgs(text, values);
 }
 void KESTAVSystemManager::CloseSplashScreenOf(QObject* uiControl) const { closeSplashScreenOf(uiControl); }
+
+int16_t functionalCurrencyDecimals(QObject* session, QObject* dbLink) {
+    auto* s = qobject_cast<kv::ui::KestavSession*>(session);
+    auto* link = qobject_cast<kv::ui::KestavDBLink*>(dbLink);
+    if (!s || !link)
+        throw UiError(kErrTypeMismatch, QStringLiteral("KestavLX2000"),
+                      QStringLiteral("The functional currency's decimals need the open session and its company "
+                                     "database link."));
+    return static_cast<int16_t>(s->CurrencyDecimals(link->functionalCurrency()));
+}
+
+int KESTAVSystemManager::FunctionalCurrencyDecimals(QObject* session, QObject* dbLink) const {
+    return functionalCurrencyDecimals(session, dbLink);
+}
 
 }  // namespace kv::tmpl

@@ -12,6 +12,9 @@
 
 namespace kv::tmpl {
 
+// See KESTAVSystemManager::FunctionalCurrencyDecimals.
+int16_t functionalCurrencyDecimals(QObject* session, QObject* dbLink);
+
 class KESTAVSystemManager : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +30,10 @@ public:
     Q_INVOKABLE QVariant KVGetValue(const QString& list, const QString& key) const;
     Q_INVOKABLE QString SubstituteArgs(const QString& text, const QStringList& values) const;
     Q_INVOKABLE void CloseSplashScreenOf(QObject* uiControl) const;
+    // The decimals of the company's functional currency: the link's company
+    // profile names the currency, the session's currency table its decimals.
+    // Throws UiError when either object is missing or not of its kind.
+    Q_INVOKABLE int FunctionalCurrencyDecimals(QObject* session, QObject* dbLink) const;
 };
 
 }  // namespace kv::tmpl
