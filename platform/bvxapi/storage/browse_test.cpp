@@ -37,7 +37,10 @@ protected:
         r.set("FREIGHTNO", bill).set("PONUMBER", po).set("LINENO", std::to_string(line));
         std::string out;
         KvStatus s = dbBrowseStart(link_, f_, 0, r.data(), prefix, flags, filter);
-        for (; s == KV_OK; s = dbBrowseNext(link_, f_, r.data())) out += (out.empty() ? "" : " ") + name(r);
+        for (; s == KV_OK; s = dbBrowseNext(link_, f_, r.data())) {
+            if (!out.empty()) out += ' ';
+            out += name(r);
+        }
         if (s != KV_END_OF_RANGE) return "status " + std::to_string(s);
         return out.empty() ? "(none)" : out;
     }

@@ -42,8 +42,10 @@ protected:
         Rec r(billTable());
         std::string out;
         for (KvStatus s = dbBrowseStart(l, f, 0, r.data(), 0, KV_BROWSE_FIRST, nullptr); s == KV_OK;
-             s = dbBrowseNext(l, f, r.data()))
-            out += (out.empty() ? "" : " ") + r.get("FREIGHTNO") + "=" + r.get("DESC");
+             s = dbBrowseNext(l, f, r.data())) {
+            if (!out.empty()) out += ' ';
+            out += r.get("FREIGHTNO") + "=" + r.get("DESC");
+        }
         return out;
     }
     void expectLockedMessage(KvLink l, const std::string& key) {

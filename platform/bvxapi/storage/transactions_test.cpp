@@ -22,8 +22,10 @@ protected:
         Rec r(billTable());
         std::string out;
         for (KvStatus s = dbBrowseStart(l, f, 0, r.data(), 0, KV_BROWSE_FIRST, nullptr); s == KV_OK;
-             s = dbBrowseNext(l, f, r.data()))
-            out += (out.empty() ? "" : " ") + r.get("FREIGHTNO");
+             s = dbBrowseNext(l, f, r.data())) {
+            if (!out.empty()) out += ' ';
+            out += r.get("FREIGHTNO");
+        }
         return out;
     }
     int32_t depth(KvLink l = 0) {

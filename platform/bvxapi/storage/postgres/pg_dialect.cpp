@@ -5,26 +5,6 @@
 
 namespace kv::storage {
 
-namespace {
-std::string quoted(const std::string& name) {
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"') out += '"';  // doubled inside a quoted identifier
-        out += c;
-    }
-    return out + "\"";
-}
-}  // namespace
-
-std::string PgDialect::column(const std::string& name) const { return quoted(name); }
-std::string PgDialect::table(const std::string& name) const { return quoted(name); }
-
-std::string PgDialect::placeholder(std::size_t index) const {
-    std::string out(1, '$');
-    out += std::to_string(index + 1);
-    return out;
-}
-
 // rtrim of bytea takes the bytes to remove as bytea: one blank.
 std::string PgDialect::patternMatch(const std::string& column, const std::string& placeholder,
                                     bool negated) const {

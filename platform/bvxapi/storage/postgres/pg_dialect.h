@@ -16,17 +16,15 @@
 // below; row locks by SELECT ... FOR UPDATE.
 #pragma once
 
-#include "storage/backend.h"
+#include "storage/quoted_dialect.h"
 
 namespace kv::storage {
 
-class PgDialect final : public Dialect {
+class PgDialect final : public QuotedDialect {
 public:
-    std::string column(const std::string& name) const override;
-    std::string placeholder(std::size_t index) const override;
+    PgDialect() : QuotedDialect('$') {}
     std::string patternMatch(const std::string& column, const std::string& placeholder,
                              bool negated) const override;
-    std::string table(const std::string& name) const override;
     // The planner weighs the key order against the filter by its statistics;
     // nothing needs hiding.
     std::string columnNotIndexed(const std::string& name) const override { return column(name); }

@@ -5,32 +5,11 @@
 
 namespace kv::storage {
 
-namespace {
-std::string quoted(const std::string& name) {
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"') out += '"';  // doubled inside a quoted identifier
-        out += c;
-    }
-    return out + "\"";
-}
-}  // namespace
-
-std::string SqliteDialect::column(const std::string& name) const { return quoted(name); }
-std::string SqliteDialect::table(const std::string& name) const { return quoted(name); }
 // The unary plus keeps the value and its collation but hides the column from
 // the index choice.
 std::string SqliteDialect::columnNotIndexed(const std::string& name) const {
     std::string out(1, '+');
     out += quoted(name);
-    return out;
-}
-
-// Numbered placeholders, so that a parameter's place never depends on the
-// order in which parts of the text were joined.
-std::string SqliteDialect::placeholder(std::size_t index) const {
-    std::string out(1, '?');
-    out += std::to_string(index + 1);
     return out;
 }
 

@@ -11,17 +11,15 @@
 // once, so two links never deadlock upgrading read locks), savepoints below.
 #pragma once
 
-#include "storage/backend.h"
+#include "storage/quoted_dialect.h"
 
 namespace kv::storage {
 
-class SqliteDialect final : public Dialect {
+class SqliteDialect final : public QuotedDialect {
 public:
-    std::string column(const std::string& name) const override;
-    std::string placeholder(std::size_t index) const override;
+    SqliteDialect() : QuotedDialect('?') {}
     std::string patternMatch(const std::string& column, const std::string& placeholder,
                              bool negated) const override;
-    std::string table(const std::string& name) const override;
     std::string columnNotIndexed(const std::string& name) const override;
     std::string columnType(int16_t fieldType, int size, int decimals) const override;
     std::string revisionType() const override { return "INTEGER NOT NULL"; }
