@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ic_data.h"
+#include "view_calls.h"
 #include "view_harness.h"
 
 using vtest::TempSite;
@@ -176,6 +177,26 @@ TEST_F(InventoryTest, AdjustmentLinesAreRefusedWithoutItemLocationOrAccount) {
     EXPECT_EQ(std::vector<int>{1135}, messages());
 }
 
+// The optional field views write at once: they refuse a record whose
+// adjustment or line is not stored, and a field without a name.
+TEST_F(InventoryTest, OptionalFieldsAreRefusedWithoutTheirStoredRecordOrAName) {
+    ASSERT_EQ(0, raise({{"A100", "3", "0", "7.5"}}));
+    messages();  // what raising the adjustment raised is not this test's
+    const std::string notSaved = " optional field view: the adjustment or its line is not saved yet. Save it first, "
+                                 "then add its optional fields.";
+    const std::string nameBlank = " optional field view: enter the name of the optional field.";
+    const vtest::InsertCase cases[] = {
+        {"IC0125", {{"SEQUENCENO", "1"}, {"OPTFIELD", "PROJECT"}}, 0, {}},
+        {"IC0125", {{"SEQUENCENO", "2"}, {"OPTFIELD", "PROJECT"}}, 1140, {"1138 adjustment" + notSaved}},
+        {"IC0125", {{"SEQUENCENO", "1"}, {"OPTFIELD", ""}}, 1140, {"1139 adjustment" + nameBlank}},
+        {"IC0115", {{"SEQUENCENO", "1"}, {"LINENO", "1"}, {"OPTFIELD", "PROJECT"}}, 0, {}},
+        {"IC0115", {{"SEQUENCENO", "1"}, {"LINENO", "2"}, {"OPTFIELD", "PROJECT"}}, 1140, {"1138 line" + notSaved}},
+        {"IC0115", {{"SEQUENCENO", "2"}, {"LINENO", "1"}, {"OPTFIELD", "PROJECT"}}, 1140, {"1138 line" + notSaved}},
+        {"IC0115", {{"SEQUENCENO", "1"}, {"LINENO", "1"}, {"OPTFIELD", ""}}, 1140, {"1139 line" + nameBlank}},
+    };
+    for (const vtest::InsertCase& c : cases) vtest::expectInsert(site.session(), c);
+}
+
 TEST_F(InventoryTest, LocationCostsAreUpdatedThenPosted) {
     View loc(site.session(), "IC0290");
     loc.put("ITEMNO", "A100");
@@ -266,17 +287,9 @@ TEST_F(InventoryTest, ComposedViewIdsFollowTheScreensLists) {
         {&adj->lineOptional, {"IC0110"}},
     };
     for (const Case& c : cases) {
-        char ids[7 * 8] = {};
-        int16_t n = 0;
-        KvCallBlock b{};
-        b.op = KV_OP_COMPOSED_IDS;
-        b.data = ids;
-        b.data2 = &n;
-        b.context = site.session();
-        ASSERT_EQ(0, c.view->routine()(&b, sizeof b));
-        std::vector<std::string> got;
-        for (int i = 0; i < n; ++i) got.emplace_back(ids + 7 * i);
-        EXPECT_EQ(c.ids, got);
+        const vtest::ComposedIds got = vtest::composedIds(*c.view, site.session());
+        ASSERT_EQ(0, got.status);
+        EXPECT_EQ(c.ids, got.ids);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ap_data.h"
+#include "view_calls.h"
 #include "view_harness.h"
 
 using vtest::TempSite;
@@ -203,6 +204,37 @@ TEST_F(PayablesTest, InvoiceDetailsNeedAStoredInvoice) {
     EXPECT_EQ(std::vector<int>{1131}, messages());
 }
 
+// The detail views that write at once refuse a record whose invoice or
+// distribution line is not stored, and an optional field without a name.
+TEST_F(PayablesTest, InvoiceDetailsAreRefusedWithoutTheirStoredRecordOrAName) {
+    newBatch();
+    ASSERT_EQ(0, enterInvoice("V100", "10", "6000", "DOC1"));
+    messages();  // what entering the invoice raised is not this test's
+    auto lineMissing = [](const char* line) {
+        return "1133 distribution optional field view: distribution line " + std::string(line) +
+               " is not saved yet. Save the invoice with its lines first, then add the line's optional fields.";
+    };
+    const std::string invoiceMissing = ": the invoice is not saved yet. Save the invoice first, then add its payment "
+                                       "schedules or optional fields.";
+    const std::string nameBlank = " optional field view: enter the name of the optional field.";
+    const vtest::InsertCase cases[] = {
+        {"AP0401", {{"CNTBTCH", "1"}, {"CNTITEM", "1"}, {"CNTLINE", "1"}, {"OPTFIELD", "PROJECT"}}, 0, {}},
+        {"AP0401", {{"CNTBTCH", "1"}, {"CNTITEM", "1"}, {"CNTLINE", "7"}, {"OPTFIELD", "PROJECT"}}, 1140,
+         {lineMissing("7")}},
+        {"AP0401", {{"CNTBTCH", "1"}, {"CNTITEM", "2"}, {"CNTLINE", "1"}, {"OPTFIELD", "PROJECT"}}, 1140,
+         {lineMissing("1")}},
+        {"AP0401", {{"CNTBTCH", "1"}, {"CNTITEM", "1"}, {"CNTLINE", "1"}, {"OPTFIELD", ""}}, 1140,
+         {"1132 distribution" + nameBlank}},
+        {"AP0402", {{"CNTBTCH", "1"}, {"CNTITEM", "1"}, {"OPTFIELD", ""}}, 1140, {"1132 invoice" + nameBlank}},
+        {"AP0402", {{"CNTBTCH", "2"}, {"CNTITEM", "1"}, {"OPTFIELD", "PROJECT"}}, 1140,
+         {"1131 invoice optional field view" + invoiceMissing}},
+        {"AP0023", {{"CNTBTCH", "1"}, {"CNTITEM", "1"}, {"CNTPAYM", "1"}, {"AMTDUE", "10"}}, 0, {}},
+        {"AP0023", {{"CNTBTCH", "1"}, {"CNTITEM", "3"}, {"CNTPAYM", "1"}, {"AMTDUE", "10"}}, 1140,
+         {"1131 payment schedule view" + invoiceMissing}},
+    };
+    for (const vtest::InsertCase& c : cases) vtest::expectInsert(site.session(), c);
+}
+
 TEST_F(PayablesTest, AVendorWithInvoicesCannotBeDeleted) {
     newBatch();
     ASSERT_EQ(0, enterInvoice("V100", "10", "6000", "DOC1"));
@@ -238,17 +270,9 @@ TEST_F(PayablesTest, ComposedViewIdsFollowTheScreensLists) {
         {&ap->detailOptional, {"AP0022"}},
     };
     for (const Case& c : cases) {
-        char ids[7 * 8] = {};
-        int16_t n = 0;
-        KvCallBlock b{};
-        b.op = KV_OP_COMPOSED_IDS;
-        b.data = ids;
-        b.data2 = &n;
-        b.context = site.session();
-        ASSERT_EQ(0, c.view->routine()(&b, sizeof b));
-        std::vector<std::string> got;
-        for (int i = 0; i < n; ++i) got.emplace_back(ids + 7 * i);
-        EXPECT_EQ(c.ids, got);
+        const vtest::ComposedIds got = vtest::composedIds(*c.view, site.session());
+        ASSERT_EQ(0, got.status);
+        EXPECT_EQ(c.ids, got.ids);
     }
 }
 

@@ -18,42 +18,23 @@
 
 namespace ic {
 
-using kv::modules::NumberedField;
-using kv::vt::FieldSpec;
-using kv::vt::Presentation;
-using kv::vt::Schema;
-using kv::vt::ViewKey;
-
-inline constexpr uint16_t C = KV_TYPE_CHAR, D = KV_TYPE_DATE, N = KV_TYPE_DECIMAL, I = KV_TYPE_INT16;
+using namespace kv::modules::tables;
 
 // ---- lists --------------------------------------------------------------------------------
 
-inline constexpr int16_t kNoYesValues[] = {0, 1};
-inline constexpr uint16_t kNoYesTexts[] = {9000, 9001};
-inline constexpr Presentation kNoYes{'L', 2, kNoYesValues, kNoYesTexts};
-
-inline constexpr int16_t kYesNoValues[] = {1, 0};
-inline constexpr uint16_t kYesNoTexts[] = {9001, 9000};
-inline constexpr Presentation kYesNo{'L', 2, kYesNoValues, kYesNoTexts};
-
-inline constexpr int16_t kCostMethodValues[] = {1, 2, 3};
-inline constexpr uint16_t kCostMethodTexts[] = {9010, 9011, 9012};
-inline constexpr Presentation kCostMethod{'L', 3, kCostMethodValues, kCostMethodTexts};
+inline constexpr Presentation kNoYes = listOf(listValues<0, 1>, listTexts<9000, 9001>);
+inline constexpr Presentation kYesNo = listOf(listValues<1, 0>, listTexts<9001, 9000>);
+inline constexpr Presentation kCostMethod = listOf(listValues<1, 2, 3>, listTexts<9010, 9011, 9012>);
 
 enum AdjustmentStatus : int16_t { kEntered = 1, kPosted = 2 };
-inline constexpr int16_t kStatusValues[] = {kEntered, kPosted};
-inline constexpr uint16_t kStatusTexts[] = {9020, 9021};
-inline constexpr Presentation kStatus{'L', 2, kStatusValues, kStatusTexts};
+inline constexpr Presentation kStatus = listOf(listValues<kEntered, kPosted>, listTexts<9020, 9021>);
 
 // Header field 11, char 1: "1" posts the adjustment as it is inserted, "0" keeps it entered.
-inline constexpr int16_t kPostNowValues[] = {1, 0};
-inline constexpr uint16_t kPostNowTexts[] = {9030, 9031};
-inline constexpr Presentation kPostNow{'L', 2, kPostNowValues, kPostNowTexts};
+inline constexpr Presentation kPostNow = listOf(listValues<1, 0>, listTexts<9030, 9031>);
 
 enum AdjustmentType : int16_t { kQuantityIncrease = 1, kQuantityDecrease = 2, kCostAdjustment = 3 };
-inline constexpr int16_t kTypeValues[] = {kCostAdjustment, kQuantityIncrease, kQuantityDecrease};
-inline constexpr uint16_t kTypeTexts[] = {9042, 9040, 9041};
-inline constexpr Presentation kType{'L', 3, kTypeValues, kTypeTexts};
+inline constexpr Presentation kType =
+    listOf(listValues<kCostAdjustment, kQuantityIncrease, kQuantityDecrease>, listTexts<9042, 9040, 9041>);
 
 // ---- ICITEM, items (IC0310) ---------------------------------------------------------------------
 

@@ -36,10 +36,4 @@ bool checkNotNegative(kv::vt::Instance* inst, std::initializer_list<int> fields)
     return true;
 }
 
-bool checkNotBlank(kv::vt::Instance* inst, int field, int32_t message) {
-    if (!fieldText(inst, field).empty()) return true;
-    raiseViewMessage(inst, message, 0, 0, 1140);
-    return false;
-}
-
 }  // namespace ic

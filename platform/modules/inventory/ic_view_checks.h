@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "instance.h"
+#include "view_fields.h"
 
 namespace ic {
 
@@ -15,7 +16,8 @@ bool checkItem(kv::vt::Instance* inst, int field);
 // The decimal fields are not negative; raises 1121 once.
 bool checkNotNegative(kv::vt::Instance* inst, std::initializer_list<int> fields);
 
-// The char field is not blank; raises message (with no argument) when it is.
-bool checkNotBlank(kv::vt::Instance* inst, int field, int32_t message);
+// The char field is not blank; raises message (with no argument) when it is
+// (the same check as the payables views make).
+using kv::modules::checkNotBlank;
 
 }  // namespace ic

@@ -85,13 +85,7 @@ constexpr ComposeSlot kSlots[] = {{"IC0120", SlotKind::Parent, 0}, {"", SlotKind
 constexpr int kSlotCount = static_cast<int>(std::size(kSlots));
 static_assert(kSlotCount <= kMaxSlots, "an instance keeps every composition place of the lines");
 
-constexpr Hooks kHooks = [] {
-    Hooks h{};
-    h.defaults = defaults;
-    h.recordCheck = recordCheck;
-    h.process = process;
-    return h;
-}();
+constexpr Hooks kHooks{.defaults = defaults, .process = process, .recordCheck = recordCheck};
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{

@@ -29,13 +29,7 @@ namespace icadeh {
 
 namespace {
 using namespace ic::adjustment;
-using kv::modules::currentOp;
-using kv::modules::fieldInt16;
-using kv::modules::fieldSize;
-using kv::modules::fieldText;
-using kv::modules::sessionDate;
-using kv::modules::textArg;
-using kv::modules::TableRecord;
+using namespace kv::modules;
 using kv::vt::fieldPtr;
 using kv::vt::raiseViewMessage;
 
@@ -45,10 +39,10 @@ bool postsAtOnce(Instance* inst) { return *fieldPtr(inst, POSTNOW) == '1'; }
 
 // The adjustment number of a sequence number: "AD" and six digits at least.
 void assignDocument(Instance* inst) {
-    int64_t seq = kv::modules::fieldScaled(inst, SEQUENCENO);
+    int64_t seq = fieldScaled(inst, SEQUENCENO);
     char text[32];
     std::snprintf(text, sizeof text, "AD%06lld", static_cast<long long>(seq));
-    kv::modules::setFieldText(inst, DOCNUM, text);
+    setFieldText(inst, DOCNUM, text);
 }
 
 // Sums the stored lines into the header and, with apply, posts them.
@@ -65,7 +59,7 @@ KvStatus summarize(Instance* inst, bool apply) {
     }
     decFromScaled(fieldPtr(inst, CNTLINES), fieldSize(inst, CNTLINES), lines);
     if (apply) {
-        kv::modules::setFieldInt16(inst, STATUS, ic::kPosted);
+        setFieldInt16(inst, STATUS, ic::kPosted);
         dateFromNumber(today, fieldPtr(inst, POSTDATE));
     }
     return 0;
@@ -119,7 +113,7 @@ KvStatus defaults(Instance* inst) {
     const int32_t op = currentOp(inst);
     if (op != KV_OP_INIT && op != KV_OP_RECORD_GENERATE) return 0;
     int64_t next = 0;
-    KvStatus s = kv::modules::nextNumber(inst->link, kSchema, 0, 0, SEQUENCENO, nullptr, &next);
+    KvStatus s = nextNumber(inst->link, kSchema, 0, 0, SEQUENCENO, nullptr, &next);
     if (s != 0) return kv::vt::raiseDbError(inst, s);
     decFromScaled(fieldPtr(inst, SEQUENCENO), fieldSize(inst, SEQUENCENO), next);
     assignDocument(inst);
@@ -127,7 +121,7 @@ KvStatus defaults(Instance* inst) {
 }
 
 int recordCheck(Instance* inst) {
-    if (kv::modules::fieldSign(inst, SEQUENCENO) > 0) return 0;
+    if (fieldSign(inst, SEQUENCENO) > 0) return 0;
     raiseViewMessage(inst, ic::kMsgNoNumber, 0, 0, 1140);
     return 1;
 }
@@ -140,7 +134,7 @@ KvStatus beforeInsert(Instance* inst) {
     if (s == 0) return raiseViewMessage(inst, ic::kMsgDocumentDuplicate, textArg(documentOf(inst)), 0, KV_DUPLICATE_KEY);
     if (s != KV_NOT_FOUND) return kv::vt::raiseDbError(inst, s);
     if (!linesPending(inst)) return raiseViewMessage(inst, ic::kMsgNoLines, textArg(documentOf(inst)), 0, 1140);
-    kv::modules::setFieldInt16(inst, STATUS, ic::kEntered);
+    setFieldInt16(inst, STATUS, ic::kEntered);
     dateFromNumber(0, fieldPtr(inst, POSTDATE));
     watchLines(inst, false);
     watchLines(inst, true);

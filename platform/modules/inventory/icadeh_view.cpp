@@ -25,16 +25,12 @@ using namespace ic::adjustment;
 
 constexpr ComposeSlot kSlots[] = {{"IC0110", SlotKind::Child, 0}, {"IC0125", SlotKind::Related, 0}};
 
-constexpr Hooks kHooks = [] {
-    Hooks h{};
-    h.defaults = icadeh::defaults;
-    h.recordCheck = icadeh::recordCheck;
-    h.beforeInsert = icadeh::beforeInsert;
-    h.beforeUpdate = icadeh::beforeUpdate;
-    h.beforeDelete = icadeh::beforeDelete;
-    h.process = icadeh::process;
-    return h;
-}();
+constexpr Hooks kHooks{.defaults = icadeh::defaults,
+                       .beforeInsert = icadeh::beforeInsert,
+                       .beforeUpdate = icadeh::beforeUpdate,
+                       .beforeDelete = icadeh::beforeDelete,
+                       .process = icadeh::process,
+                       .recordCheck = icadeh::recordCheck};
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{

@@ -34,13 +34,7 @@ int recordCheck(Instance* inst) {
     return failed;
 }
 
-constexpr Hooks kHooks = [] {
-    Hooks h{};
-    h.beforeInsert = beforeWrite;
-    h.beforeUpdate = beforeWrite;
-    h.recordCheck = recordCheck;
-    return h;
-}();
+constexpr Hooks kHooks{.beforeInsert = beforeWrite, .beforeUpdate = beforeWrite, .recordCheck = recordCheck};
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{

@@ -46,13 +46,7 @@ KvStatus stamp(Instance* inst) {
     return 0;
 }
 
-constexpr Hooks kHooks = [] {
-    Hooks h{};
-    h.beforeInsert = stamp;
-    h.beforeUpdate = stamp;
-    h.recordCheck = recordCheck;
-    return h;
-}();
+constexpr Hooks kHooks{.beforeInsert = stamp, .beforeUpdate = stamp, .recordCheck = recordCheck};
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{

@@ -37,11 +37,7 @@ int recordCheck(Instance* inst) {
     return failed;
 }
 
-constexpr Hooks kHooks = [] {
-    Hooks h{};
-    h.recordCheck = recordCheck;
-    return h;
-}();
+constexpr Hooks kHooks{.recordCheck = recordCheck};
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{

@@ -16,41 +16,23 @@
 
 namespace ap {
 
-using kv::modules::NumberedField;
-using kv::vt::FieldSpec;
-using kv::vt::Presentation;
-using kv::vt::Schema;
-using kv::vt::ViewKey;
-
-inline constexpr uint16_t C = KV_TYPE_CHAR, D = KV_TYPE_DATE, N = KV_TYPE_DECIMAL, I = KV_TYPE_INT16;
+using namespace kv::modules::tables;
 
 // ---- lists --------------------------------------------------------------------------------
 
-inline constexpr int16_t kNoYesValues[] = {0, 1};
-inline constexpr uint16_t kNoYesTexts[] = {8000, 8001};
-inline constexpr Presentation kNoYes{'L', 2, kNoYesValues, kNoYesTexts};
-
-inline constexpr int16_t kActiveValues[] = {1, 0};
-inline constexpr uint16_t kActiveTexts[] = {8002, 8003};
-inline constexpr Presentation kActive{'L', 2, kActiveValues, kActiveTexts};
+inline constexpr Presentation kNoYes = listOf(listValues<0, 1>, listTexts<8000, 8001>);
+inline constexpr Presentation kActive = listOf(listValues<1, 0>, listTexts<8002, 8003>);
 
 enum BatchStatus : int16_t { kBatchOpen = 1, kBatchPosted = 3, kBatchReady = 7 };
-inline constexpr int16_t kBatchStatusValues[] = {kBatchOpen, kBatchReady, kBatchPosted};
-inline constexpr uint16_t kBatchStatusTexts[] = {8010, 8011, 8012};
-inline constexpr Presentation kBatchStatus{'L', 3, kBatchStatusValues, kBatchStatusTexts};
+inline constexpr Presentation kBatchStatus =
+    listOf(listValues<kBatchOpen, kBatchReady, kBatchPosted>, listTexts<8010, 8011, 8012>);
 
-inline constexpr int16_t kBatchTypeValues[] = {1, 2, 3};
-inline constexpr uint16_t kBatchTypeTexts[] = {8020, 8021, 8022};
-inline constexpr Presentation kBatchType{'L', 3, kBatchTypeValues, kBatchTypeTexts};
-
-inline constexpr int16_t kEntryTypeValues[] = {1, 2};
-inline constexpr uint16_t kEntryTypeTexts[] = {8030, 8031};
-inline constexpr Presentation kEntryType{'L', 2, kEntryTypeValues, kEntryTypeTexts};
+inline constexpr Presentation kBatchType = listOf(listValues<1, 2, 3>, listTexts<8020, 8021, 8022>);
+inline constexpr Presentation kEntryType = listOf(listValues<1, 2>, listTexts<8030, 8031>);
 
 enum DocumentType : int16_t { kInvoice = 4, kDebitNote = 5, kCreditNote = 6 };
-inline constexpr int16_t kDocTypeValues[] = {kInvoice, kDebitNote, kCreditNote};
-inline constexpr uint16_t kDocTypeTexts[] = {8040, 8041, 8042};
-inline constexpr Presentation kDocType{'L', 3, kDocTypeValues, kDocTypeTexts};
+inline constexpr Presentation kDocType =
+    listOf(listValues<kInvoice, kDebitNote, kCreditNote>, listTexts<8040, 8041, 8042>);
 
 // ---- APVEN, vendors (AP0015) ----------------------------------------------------------------
 

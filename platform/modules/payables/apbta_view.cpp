@@ -75,15 +75,11 @@ KvStatus beforeDelete(Instance* inst) {
 
 constexpr ComposeSlot kSlots[] = {{"AP0021", SlotKind::Child, 0}};
 
-constexpr Hooks kHooks = [] {
-    Hooks h{};
-    h.defaults = defaults;
-    h.recalc = recalc;
-    h.beforeInsert = beforeWrite;
-    h.beforeUpdate = beforeWrite;
-    h.beforeDelete = beforeDelete;
-    return h;
-}();
+constexpr Hooks kHooks{.recalc = recalc,
+                       .defaults = defaults,
+                       .beforeInsert = beforeWrite,
+                       .beforeUpdate = beforeWrite,
+                       .beforeDelete = beforeDelete};
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{

@@ -50,13 +50,7 @@ constexpr ComposeSlot kSlots[] = {{"AP0021", SlotKind::Parent, 0},
                                   {"AP0020", SlotKind::Parent, 0},
                                   {"AP0401", SlotKind::Child, 0}};
 
-constexpr Hooks kHooks = [] {
-    Hooks h{};
-    h.defaults = defaults;
-    h.beforePut = beforePut;
-    h.recordCheck = recordCheck;
-    return h;
-}();
+constexpr Hooks kHooks{.defaults = defaults, .beforePut = beforePut, .recordCheck = recordCheck};
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{

@@ -18,13 +18,7 @@ namespace apibh {
 
 namespace {
 using namespace ap::invoice;
-using kv::modules::fieldInt16;
-using kv::modules::fieldSign;
-using kv::modules::fieldSize;
-using kv::modules::fieldText;
-using kv::modules::sessionDate;
-using kv::modules::textArg;
-using kv::modules::TableRecord;
+using namespace kv::modules;
 using kv::vt::fieldPtr;
 using kv::vt::raiseViewMessage;
 
@@ -94,7 +88,7 @@ KvStatus defaults(Instance* inst) {
     textCopyPadded(reinterpret_cast<char*>(fieldPtr(inst, CODECURN)), 3, inst->homeCurrency);
     if (fieldSign(inst, CNTBTCH) == 0) return status;
     int64_t next = 0;
-    KvStatus s = kv::modules::nextNumber(inst->link, kSchema, 0, 1, CNTITEM, inst->record, &next);
+    KvStatus s = nextNumber(inst->link, kSchema, 0, 1, CNTITEM, inst->record, &next);
     if (s != 0) return kv::vt::raiseDbError(inst, s);
     decFromScaled(fieldPtr(inst, CNTITEM), fieldSize(inst, CNTITEM), next);
     return status;
@@ -113,9 +107,9 @@ KvStatus afterPut(Instance* inst, int32_t field, const void*, int16_t) {
     TableRecord v(inst->link, ap::vendor::kSchema);
     v.setText(ap::vendor::VENDORID, fieldText(inst, IDVEND));
     if (v.read(0) != 0) return 0;
-    kv::modules::setFieldText(inst, IDGRP, v.text(ap::vendor::IDGRP));
-    kv::modules::setFieldText(inst, TERMSCODE, v.text(ap::vendor::TERMSCODE));
-    if (!v.text(ap::vendor::CURNCODE).empty()) kv::modules::setFieldText(inst, CODECURN, v.text(ap::vendor::CURNCODE));
+    setFieldText(inst, IDGRP, v.text(ap::vendor::IDGRP));
+    setFieldText(inst, TERMSCODE, v.text(ap::vendor::TERMSCODE));
+    if (!v.text(ap::vendor::CURNCODE).empty()) setFieldText(inst, CODECURN, v.text(ap::vendor::CURNCODE));
     return 0;
 }
 

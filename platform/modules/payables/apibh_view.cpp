@@ -26,17 +26,13 @@ constexpr ComposeSlot kSlots[] = {{"AP0020", SlotKind::Parent, 0},
                                   {"AP0023", SlotKind::Related, 0},
                                   {"AP0402", SlotKind::Related, 0}};
 
-constexpr Hooks kHooks = [] {
-    Hooks h{};
-    h.defaults = apibh::defaults;
-    h.beforePut = apibh::beforePut;
-    h.afterPut = apibh::afterPut;
-    h.recordCheck = apibh::recordCheck;
-    h.beforeInsert = apibh::beforeInsert;
-    h.beforeUpdate = apibh::beforeUpdate;
-    h.beforeDelete = apibh::beforeDelete;
-    return h;
-}();
+constexpr Hooks kHooks{.defaults = apibh::defaults,
+                       .afterPut = apibh::afterPut,
+                       .beforePut = apibh::beforePut,
+                       .beforeInsert = apibh::beforeInsert,
+                       .beforeUpdate = apibh::beforeUpdate,
+                       .beforeDelete = apibh::beforeDelete,
+                       .recordCheck = apibh::recordCheck};
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{

@@ -2,13 +2,10 @@
 // stored invoice, each with its due date and amount and an optional early
 // payment discount.  Composed under AP0021 (batch and entry inherited);
 // written at once, so the invoice must be stored first.
-#include <string>
-
 #include "ap_rules.h"
 #include "ap_tables.h"
 #include "instance.h"
 #include "kestav/decimal.h"
-#include "module_records.h"
 #include "view_fields.h"
 
 namespace {
@@ -23,12 +20,7 @@ KvStatus defaults(Instance* inst) {
 }
 
 KvStatus beforeInsert(Instance* inst) {
-    kv::modules::TableRecord invoice(inst->link, ap::invoice::kSchema);
-    std::memcpy(invoice.at(ap::invoice::CNTBTCH), fieldPtr(inst, CNTBTCH), kv::modules::fieldSize(inst, CNTBTCH));
-    std::memcpy(invoice.at(ap::invoice::CNTITEM), fieldPtr(inst, CNTITEM), kv::modules::fieldSize(inst, CNTITEM));
-    const KvStatus s = invoice.exists(0);
-    if (s == KV_NOT_FOUND) return raiseViewMessage(inst, ap::kMsgInvoiceMissing, 0, 0, 1140);
-    return s != 0 ? raiseDbError(inst, s) : 0;
+    return kv::modules::requireParent(inst, ap::invoice::kSchema, {CNTBTCH, CNTITEM}, ap::kMsgInvoiceMissing);
 }
 
 int recordCheck(Instance* inst) {
@@ -39,13 +31,7 @@ int recordCheck(Instance* inst) {
 
 constexpr ComposeSlot kSlots[] = {{"AP0021", SlotKind::Parent, 0}};
 
-constexpr Hooks kHooks = [] {
-    Hooks h{};
-    h.defaults = defaults;
-    h.beforeInsert = beforeInsert;
-    h.recordCheck = recordCheck;
-    return h;
-}();
+constexpr Hooks kHooks{.defaults = defaults, .beforeInsert = beforeInsert, .recordCheck = recordCheck};
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{

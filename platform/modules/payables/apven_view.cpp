@@ -58,15 +58,11 @@ KvStatus beforeDelete(Instance* inst) {
     return raiseViewMessage(inst, ap::kMsgVendorHasInvoices, textArg(id), 0, 1140);
 }
 
-constexpr Hooks kHooks = [] {
-    Hooks h{};
-    h.defaults = defaults;
-    h.beforeInsert = stamp;
-    h.beforeUpdate = stamp;
-    h.beforeDelete = beforeDelete;
-    h.recordCheck = recordCheck;
-    return h;
-}();
+constexpr Hooks kHooks{.defaults = defaults,
+                       .beforeInsert = stamp,
+                       .beforeUpdate = stamp,
+                       .beforeDelete = beforeDelete,
+                       .recordCheck = recordCheck};
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{

@@ -1,11 +1,19 @@
-// Schema rows of a wide view whose callers address a few fields by high
-// numbers (a vendor's finder shows field 125): the real fields are listed
-// with their numbers, and every number in between is a reserved place, a
-// char 1 field named RSVDnnn (nnn = its field number) that holds a blank.
-// The result is one constant row list, laid out by makeSchema like any other.
+// Helpers for the constant table definitions of the payables and the
+// inventory modules (ap_tables.h, ic_tables.h):
+//
+// - kv::modules::tables: the names a table header writes its rows with (the
+//   field type letters C, D, N, I and the template's definition types) and
+//   list presentations built from their values and texts in one line.
+// - withReserved: the schema rows of a wide view whose callers address a few
+//   fields by high numbers (a vendor's finder shows field 125): the real
+//   fields are listed with their numbers, and every number in between is a
+//   reserved place, a char 1 field named RSVDnnn (nnn = its field number)
+//   that holds a blank.  The result is one constant row list, laid out by
+//   makeSchema like any other.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "view_def.h"
 
@@ -47,3 +55,31 @@ constexpr FieldRows<N> withReserved(const NumberedField (&fields)[M]) {
 }
 
 }  // namespace kv::modules
+
+// A module's table header takes these with `using namespace kv::modules::tables;`.
+namespace kv::modules::tables {
+
+using vt::FieldSpec;
+using vt::Presentation;
+using vt::Schema;
+using vt::ViewKey;
+using modules::NumberedField;
+
+inline constexpr uint16_t C = KV_TYPE_CHAR, D = KV_TYPE_DATE, N = KV_TYPE_DECIMAL, I = KV_TYPE_INT16;
+
+// The values of a list, in the order the list shows them, and the module
+// strings of their texts.  Each distinct list is one static array, so a
+// presentation can point at it from a constant row.
+template <int16_t... Values>
+inline constexpr int16_t listValues[] = {Values...};
+template <uint16_t... Texts>
+inline constexpr uint16_t listTexts[] = {Texts...};
+
+// A list presentation ('L'); values and texts must pair up one for one.
+template <std::size_t K>
+consteval Presentation listOf(const int16_t (&values)[K], const uint16_t (&texts)[K]) {
+    static_assert(K <= UINT8_MAX, "a list holds at most 255 values");
+    return Presentation{'L', static_cast<uint8_t>(K), values, texts};
+}
+
+}  // namespace kv::modules::tables

@@ -1,10 +1,13 @@
 // Typed access to the current record of a view instance, for the hooks of
-// the payables and inventory views (the template's fieldPtr gives bytes).
+// the payables and inventory views (the template's fieldPtr gives bytes),
+// and the checks those hooks share.  A hook file takes these names with
+// `using namespace kv::modules;`.
 #pragma once
 
 #include <cstdint>
 #include <climits>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +69,26 @@ inline uintptr_t textArg(const std::string& s) { return reinterpret_cast<uintptr
 
 // The operation the instance is answering (0 outside a call).
 inline int32_t currentOp(const vt::Instance* inst) { return inst->call.block ? inst->call.block->op : 0; }
+
+// The char field is not blank; raises message (with no argument) when it is.
+inline bool checkNotBlank(vt::Instance* inst, int field, int32_t message) {
+    if (!fieldText(inst, field).empty()) return true;
+    vt::raiseViewMessage(inst, message, 0, 0, 1140);
+    return false;
+}
+
+// Before-insert check of a detail view that writes at once: the stored record
+// it belongs to (key 0 of parent: keyFields, numbered alike in both tables)
+// must exist.  Raises message with arg2 when it does not, and the database
+// failure when the check itself fails.
+inline KvStatus requireParent(vt::Instance* inst, const vt::Schema& parent, std::initializer_list<int> keyFields,
+                              int32_t message, uintptr_t arg2 = 0) {
+    TableRecord record(inst->link, parent);
+    for (int f : keyFields) std::memcpy(record.at(f), vt::fieldPtr(inst, f), fieldSize(inst, f));
+    const KvStatus s = record.exists(0);
+    if (s == KV_NOT_FOUND) return vt::raiseViewMessage(inst, message, arg2, 0, 1140);
+    return s != 0 ? vt::raiseDbError(inst, s) : 0;
+}
 
 // The next number of a detail line (RecordGenerate): one more than the
 // largest value of the numbered key segment `field` under the first `prefix`
