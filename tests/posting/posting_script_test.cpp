@@ -5,15 +5,14 @@
 // inventory and payables tables.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "run_program.h"
 
 namespace fs = std::filesystem;
 
@@ -22,48 +21,15 @@ namespace {
 const std::string kBin = KV_BIN_DIR;
 const fs::path kScripts = POSTING_SCRIPTS_DIR;
 
-struct Ran {
-    int exit = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using kvtest::Ran;
+using kvtest::readFile;
+using kvtest::runProgram;
 
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> v;
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);) v.push_back(l);
     return v;
-}
-
-// Runs program with args (no shell), output and errors into files of dir.
-Ran runProgram(const fs::path& dir, const std::vector<std::string>& args) {
-    const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        FILE* o = std::fopen(out.c_str(), "wb");
-        FILE* e = std::fopen(err.c_str(), "wb");
-        if (!o || !e) _exit(127);
-        dup2(fileno(o), 1);
-        dup2(fileno(e), 2);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    Ran r;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.exit = WEXITSTATUS(status);
-    r.out = readFile(out);
-    r.err = readFile(err);
-    return r;
 }
 
 // One lxview run: the step files it joins, and each output line with the

@@ -4,10 +4,6 @@
 #ifndef LXADMIN_TEST_FIXTURE_H
 #define LXADMIN_TEST_FIXTURE_H
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "run_program.h"
+
 namespace lxtest {
 namespace fs = std::filesystem;
 
@@ -25,13 +23,6 @@ struct Outcome {
     std::string out;
     std::string err;
 };
-
-inline std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class Lxadmin : public ::testing::Test {
 protected:
@@ -48,29 +39,11 @@ protected:
     Outcome run(std::vector<std::string> args, const std::string& input = "",
             const char* siteEnv = nullptr) {
         std::ofstream(tmp / "in") << input;
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (siteEnv) setenv("KESTAV_SITE", siteEnv, 1);
-            else unsetenv("KESTAV_SITE");
-            int in = open((tmp / "in").c_str(), O_RDONLY);
-            int out = open((tmp / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err = open((tmp / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(in, 0);
-            dup2(out, 1);
-            dup2(err, 2);
-            std::vector<char*> argv{const_cast<char*>(LXADMIN_PATH)};
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(LXADMIN_PATH, argv.data());
-            _exit(127);
-        }
-        Outcome r;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = slurp(tmp / "out");
-        r.err = slurp(tmp / "err");
-        return r;
+        std::vector<std::string> argv{LXADMIN_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const kvtest::Ran ran = kvtest::runProgram(
+            tmp, argv, tmp / "in", {{"KESTAV_SITE", siteEnv ? std::optional<std::string>(siteEnv) : std::nullopt}});
+        return Outcome{ran.exit, ran.out, ran.err};
     }
 
     // Runs and expects exit status `status`, reporting the output otherwise.

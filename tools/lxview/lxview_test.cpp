@@ -15,6 +15,7 @@
 
 #include "kestav/view.h"
 #include "output.h"
+#include "run_program.h"
 #include "tokenizer.h"
 #include "values.h"
 
@@ -202,52 +203,8 @@ TEST(Output, JsonAndTextForms) {
 
 // ---- whole scripts against a site -------------------------------------------------------------------
 
-struct Ran {
-    int exit = -1;
-    std::string out;
-    std::string err;
-    std::vector<std::string> lines() const {
-        std::vector<std::string> v;
-        std::istringstream in(out);
-        for (std::string l; std::getline(in, l);) v.push_back(l);
-        return v;
-    }
-};
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs program with args (no shell), standard input from inFile when given,
-// output and errors into files of dir.
-Ran runProgram(const fs::path& dir, const std::vector<std::string>& args, const fs::path& inFile = {}) {
-    const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        auto redirect = [](const fs::path& p, int fd, bool write) {
-            FILE* f = std::fopen(p.c_str(), write ? "wb" : "rb");
-            if (!f) _exit(127);
-            dup2(fileno(f), fd);
-        };
-        redirect(out, 1, true);
-        redirect(err, 2, true);
-        if (!inFile.empty()) redirect(inFile, 0, false);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    Ran r;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.exit = WEXITSTATUS(status);
-    r.out = readFile(out);
-    r.err = readFile(err);
-    return r;
-}
+using kvtest::Ran;
+using kvtest::runProgram;
 
 // Replaces the text of every message of a JSON line by "*": the wording of
 // messages belongs to the resource files, the numbers are what is checked.
