@@ -417,20 +417,10 @@ void KestavDataSource::TableEmpty() {
 // A new record whose key-0 fields hold the bookmark's values.
 void KestavDataSource::InitPrimaryKeyFields(const QByteArray& bookmark) {
     ViewInstance& e = requireActive("InitPrimaryKeyFields");
-    const std::vector<int32_t> key = e.keyFields(0);
-    int32_t total = 0;
-    for (int32_t f : key) total += e.field(f) ? e.field(f)->size : 0;
-    if (total != bookmark.size())
-        throw UiError(KV_INVALID_ARGUMENT, kSource,
-                      QStringLiteral("The bookmark does not belong to a record of the view %1.").arg(viewId_));
+    e.requireBookmark(bookmark);  // refused before any event
     change(ReasonInit, true, nullptr, [&] {
         e.require(e.op(KV_OP_INIT), QStringLiteral("Init"));
-        int32_t at = 0;
-        for (int32_t f : key) {
-            const int16_t size = e.field(f)->size;
-            e.putBytes(f, bookmark.mid(at, size), false);
-            at += size;
-        }
+        e.putBookmark(bookmark);
         return true;
     });
 }

@@ -83,20 +83,27 @@ QByteArray ViewInstance::bookmark() {
     return out;
 }
 
-bool ViewInstance::goToBookmark(const QByteArray& mark) {
-    const std::vector<int32_t> key = keyFields(0);
+void ViewInstance::requireBookmark(const QByteArray& mark) {
     int32_t total = 0;
-    for (int32_t f : key) total += field(f) ? field(f)->size : 0;
+    for (int32_t f : keyFields(0)) total += field(f) ? field(f)->size : 0;
     if (total != mark.size())
         throw UiError(KV_INVALID_ARGUMENT, viewId_,
                       QStringLiteral("The bookmark does not belong to a record of the view %1.").arg(viewId_));
+}
+
+void ViewInstance::putBookmark(const QByteArray& mark) {
+    requireBookmark(mark);
     int32_t at = 0;
-    for (int32_t f : key) {
+    for (int32_t f : keyFields(0)) {
         const int16_t size = field(f)->size;
         const QByteArray part = mark.mid(at, size);
         at += size;
         if (getBytes(f) != part) putBytes(f, part, false);
     }
+}
+
+bool ViewInstance::goToBookmark(const QByteArray& mark) {
+    putBookmark(mark);
     if (order_ == 0) return read();
     // Read looks in the current order: read by key 0, then again in the
     // caller's order so that GoNext continues from this record.

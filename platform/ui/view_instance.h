@@ -94,6 +94,10 @@ public:
     // record by that key again.
     QByteArray bookmark();
     bool goToBookmark(const QByteArray& mark);
+    // Throws UiError when mark is no key-0 value of this view.
+    void requireBookmark(const QByteArray& mark);
+    // Puts the bookmark's key-0 values into the record (no read).
+    void putBookmark(const QByteArray& mark);
     static bool isEndOfRange(KvStatus s);
 
 private:

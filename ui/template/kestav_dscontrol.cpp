@@ -282,6 +282,11 @@ bool KESTAVDSControl::flag(const char* property) const {
                    [&](DataSource& d) { return d.property(property).toBool(); });
 }
 
+QString KESTAVDSControl::text(const char* property) const {
+    return forward(QString::fromLatin1(property), kProcPropertyGet,
+                   [&](DataSource& d) { return d.property(property).toString(); });
+}
+
 int KESTAVDSControl::number(const char* property) const {
     return forward(QString::fromLatin1(property), kProcPropertyGet,
                    [&](DataSource& d) { return d.property(property).toInt(); });
@@ -331,15 +336,9 @@ KV_DS_GET(int, ViewType, d.viewType())
 #undef KV_DS_GET
 
 bool KESTAVDSControl::Active() const { return flag("Active"); }
-QString KESTAVDSControl::Description() const {
-    return forward(QStringLiteral("Description"), kProcPropertyGet, [&](DataSource& d) { return d.property("Description").toString(); });
-}
-QString KESTAVDSControl::ProgramName() const {
-    return forward(QStringLiteral("ProgramName"), kProcPropertyGet, [&](DataSource& d) { return d.property("ProgramName").toString(); });
-}
-QString KESTAVDSControl::PropertyFilter() const {
-    return forward(QStringLiteral("PropertyFilter"), kProcPropertyGet, [&](DataSource& d) { return d.property("PropertyFilter").toString(); });
-}
+QString KESTAVDSControl::Description() const { return text("Description"); }
+QString KESTAVDSControl::ProgramName() const { return text("ProgramName"); }
+QString KESTAVDSControl::PropertyFilter() const { return text("PropertyFilter"); }
 bool KESTAVDSControl::FireOnKeyChanged() const { return flag("FireOnKeyChanged"); }
 bool KESTAVDSControl::FireOnKeyChanging() const { return flag("FireOnKeyChanging"); }
 bool KESTAVDSControl::FireOnRecordChanged() const { return flag("FireOnRecordChanged"); }

@@ -207,8 +207,10 @@ private:
     template <class F>
     auto forward(const QString& proc, int procType, F&& f, const QString& summary = {}) const
         -> decltype(f(std::declval<DataSource&>()));
+    // Reads of the data source's plain settings, by property name.
     bool flag(const char* property) const;
     int number(const char* property) const;
+    QString text(const char* property) const;
     void setDsProperty(const char* property, const QVariant& value, const QString& procName);
 
     QPointer<DataSource> ds_;

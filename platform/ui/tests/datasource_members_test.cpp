@@ -100,6 +100,14 @@ TEST_F(DataSourceMembersTest, KeysTheViewObjectAndTheTemplatesIdentity) {
     EXPECT_TRUE(bills->templateDate().isValid());
     EXPECT_EQ(QStringLiteral("adsLXFBC"), orders->parentName());
     EXPECT_EQ(mgr.Session(), bills->dsSession()) << "the session that opened the link";
+
+    const QByteArray mark = bills->recordBookMark();
+    ASSERT_TRUE(bills->GoNext());
+    bills->InitPrimaryKeyFields(mark);
+    EXPECT_EQ(QStringLiteral("FB1"), billNo());
+    EXPECT_TRUE(bills->fields()->Item(QStringLiteral("DESC"))->value().toString().isEmpty()) << "a new record, not read";
+    EXPECT_THROW(bills->InitPrimaryKeyFields(mark.left(3)), UiError);
+    EXPECT_EQ(QStringLiteral("FB1"), billNo()) << "a wrong bookmark leaves the record";
 }
 
 TEST_F(DataSourceMembersTest, AReadOnlyInstanceRefusesEveryWrite) {
