@@ -93,6 +93,15 @@ const std::vector<CommandSpec>& commandTable() {
          "location costs, or item prices.  A password of ADMIN, if set, is read from\n"
          "$KESTAV_PASSWORD.",
          showPosting},
+        {"post", "DIR COMPANY FREIGHTNO", {{"--json", nullptr, "the summary as one JSON object"}},
+         "post a saved freight bill into purchasing, inventory and payables",
+         "Posts freight bill FREIGHTNO of COMPANY as the entry screen's Post button does:\n"
+         "receives its purchase orders, raises a cost adjustment per order, updates item\n"
+         "costs and prices, and creates a payables batch with one invoice per charge, all\n"
+         "in one transaction.  Shows each step as it goes and a summary of the documents\n"
+         "created; refuses (exit 1) with the reasons when the bill cannot be posted, and\n"
+         "then writes nothing.  A password of ADMIN, if set, is read from $KESTAV_PASSWORD.",
+         postBill},
         {"show", "DIR", {}, "show the site: users, groups, assignments, companies",
          "Shows the site's users (whether they have a password, never the password),\n"
          "companies with their security switch and activations, security groups with\n"

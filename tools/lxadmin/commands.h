@@ -30,6 +30,7 @@ int rateSet(const Invocation& inv);
 int ratesList(const Invocation& inv);
 int demoBuild(const Invocation& inv);
 int showPosting(const Invocation& inv);
+int postBill(const Invocation& inv);  // cmd_post.cpp
 // Runs the module's initialization for a company; answers the exit code.
 int activateCompany(const std::string& siteDir, const std::string& companyId);
 

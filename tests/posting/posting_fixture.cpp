@@ -1,0 +1,132 @@
+// The posting tests' fixture (see posting_fixture.h).
+#include "posting_fixture.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "kestav/session.h"
+#include "run_program.h"
+
+namespace posttest {
+
+using kv::ui::KestavView;
+
+QString valueOf(const Values& values, const QString& name) {
+    for (const auto& [n, v] : values)
+        if (n == name) return v;
+    return {};
+}
+
+Values with(Values values, const QString& name, const QString& value) {
+    for (auto& [n, v] : values)
+        if (n == name) {
+            v = value;
+            return values;
+        }
+    values.emplace_back(name, value);
+    return values;
+}
+
+std::string binDir() { return KV_BIN_DIR; }
+
+namespace {
+
+// The demo site every test copies, built once per program.
+const fs::path& templateSite() {
+    static const fs::path made = [] {
+        char pattern[] = "/tmp/posting-demo-XXXXXX";
+        const fs::path dir = mkdtemp(pattern) ? fs::path(pattern) : fs::path("/tmp/posting-demo");
+        const kvtest::Ran r = kvtest::runProgram(dir, {binDir() + "/lxadmin", "demo", (dir / "site").string()});
+        if (r.exit != 0) ADD_FAILURE() << "lxadmin demo failed: " << r.err;
+        return dir / "site";
+    }();
+    return made;
+}
+
+void put(KestavView& v, const QString& name, const QString& value) {
+    kv::ui::KestavField* f = v.fields()->Item(name);
+    ASSERT_NE(f, nullptr) << v.viewId().toStdString() << " has no field " << name.toStdString();
+    f->setValue(value);
+}
+
+}  // namespace
+
+PostingSite::PostingSite() {
+    ::setenv("KESTAV_SESSION_DATE", "20261213", 1);
+    char pattern[] = "/tmp/posting-test-XXXXXX";
+    root = mkdtemp(pattern);
+    site = root / "site";
+    fs::copy(templateSite(), site, fs::copy_options::recursive);
+    KvSession* raw = nullptr;
+    if (kvSignOn(site.c_str(), "DEMO", "ADMIN", nullptr, &raw) != 0) {
+        ADD_FAILURE() << "sign-on to the demo site failed";
+        return;
+    }
+    session = std::make_unique<kv::ui::KestavSession>(raw, QString::fromStdString(site.string()), true);
+    link = session->OpenDBLink(1, 0);
+}
+
+PostingSite::~PostingSite() {
+    delete link;
+    session.reset();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+void PostingSite::storeBill(const BillSpec& bill) {
+    std::unique_ptr<KestavView> bc(link->OpenView(QStringLiteral("LX0300")));
+    std::unique_ptr<KestavView> bh(link->OpenView(QStringLiteral("LX0301")));
+    std::unique_ptr<KestavView> bl(link->OpenView(QStringLiteral("LX0302")));
+    bc->Compose({bh.get()});
+    bh->Compose({bc.get(), bl.get()});
+    bl->Compose({bh.get()});
+    bc->Init();
+    put(*bc, QStringLiteral("FREIGHTNO"), bill.number);
+    for (const auto& [n, v] : bill.header) put(*bc, n, v);
+    bc->Insert();
+    for (const OrderSpec& o : bill.orders) {
+        bh->Init();
+        put(*bh, QStringLiteral("FREIGHTNO"), bill.number);
+        put(*bh, QStringLiteral("PONUMBER"), o.number);
+        for (const auto& [n, v] : o.values) put(*bh, n, v);
+        for (const Values& line : o.lines) {
+            bl->Init();
+            put(*bl, QStringLiteral("FREIGHTNO"), bill.number);
+            put(*bl, QStringLiteral("PONUMBER"), o.number);
+            for (const auto& [n, v] : line) put(*bl, n, v);
+            bl->Insert();
+        }
+        bh->Insert();  // stores the order's pending lines with it
+    }
+}
+
+std::vector<FieldRecord> PostingSite::records(const QString& viewId, const QString& filter) {
+    std::unique_ptr<KestavView> v(link->OpenView(viewId));
+    v->Browse(filter, true);
+    std::vector<FieldRecord> out;
+    for (bool more = v->GoTop(); more; more = v->GoNext()) {
+        FieldRecord r;
+        for (const kv::ui::FieldMeta& f : v->engine()->fields()) r.fields.insert(f.name, v->engine()->get(f.number));
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+void PostingSite::setOptions(const Values& values) {
+    std::unique_ptr<KestavView> v(link->OpenView(QStringLiteral("LX0150")));
+    put(*v, QStringLiteral("OPTKEY"), QStringLiteral("LXOPT"));
+    ASSERT_TRUE(v->Read());
+    for (const auto& [n, val] : values) put(*v, n, val);
+    v->Update();
+}
+
+int PostingSite::lxadmin(const std::vector<std::string>& args, std::string* out, std::string* err) {
+    std::vector<std::string> argv{binDir() + "/lxadmin"};
+    for (const std::string& a : args) argv.push_back(a == "DIR" ? site.string() : a == "CO" ? "DEMO" : a);
+    const kvtest::Ran r = kvtest::runProgram(root, argv);
+    if (out) *out = r.out;
+    if (err) *err = r.err;
+    return r.exit;
+}
+
+}  // namespace posttest

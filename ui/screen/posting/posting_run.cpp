@@ -1,0 +1,401 @@
+// The steps of posting (see posting_run.h).  Field numbers of the other
+// modules' views are those of docs/modules/purchasing.md, inventory.md and
+// payables.md.
+#include "posting_run.h"
+
+#include "charges.h"
+#include "filter_text.h"
+#include "kestav_dblink.h"
+#include "kestav_session.h"
+#include "ui_error.h"
+
+namespace kv::lx::posting {
+
+namespace {
+
+using kv::ui::KestavView;
+namespace ft = kv::ui::filter_text;
+
+QVariant get(KestavView& v, int n) { return v.engine()->get(n); }
+QString text(KestavView& v, int n) { return get(v, n).toString().trimmed(); }
+void put(KestavView& v, int n, const QVariant& x) { v.putFieldValue(n, x, true); }
+void putRaw(KestavView& v, int n, const QVariant& x) { v.putFieldValue(n, x, false); }
+void put(KestavView& v, const char* name, const QVariant& x) {
+    const kv::ui::FieldMeta* f = v.engine()->field(QLatin1String(name));
+    if (!f) throw PostingFault(QStringLiteral("The view %1 has no field %2.").arg(v.viewId(), QLatin1String(name)));
+    v.putFieldValue(f->number, x, true);
+}
+
+QString lineKey(const QString& order, int line) { return order + QLatin1Char('\n') + QString::number(line); }
+
+// Location cost fields the options choose (options field -> ICILOC field, and
+// whether it takes the recent cost instead of the new cost).
+struct CostTarget {
+    int optionsField;
+    int locationField;
+    bool recent;
+};
+constexpr CostTarget kCostTargets[] = {
+    {22, 20, false},  // standard cost
+    {23, 28, true},   // most recent cost
+    {24, 31, false},  // replacement cost
+    {25, 29, false},  // last cost
+    {26, 30, false},  // average cost
+};
+
+}  // namespace
+
+PostingOptions readOptions(kv::ui::KestavDBLink& link) {
+    std::unique_ptr<KestavView> v(link.OpenView(QStringLiteral("LX0150")));
+    put(*v, 1, QStringLiteral("LXOPT"));
+    PostingOptions o;
+    if (!v->Read()) return o;  // no record: every check on it fails
+    o.fields.resize(v->engine()->fields().size() + 1);
+    for (const kv::ui::FieldMeta& f : v->engine()->fields()) o.fields[size_t(f.number)] = v->engine()->get(f.number);
+    return o;
+}
+
+ExactAmount chargeAmount(const FreightBill& bill, int chargeIndex) {
+    const Charge& c = kCharges[chargeIndex];
+    if (c.source == ChargeSource::BillField) return bill.header.amount(c.amountField);
+    ExactAmount sum;
+    for (const BillOrder& o : bill.orders)
+        for (const FieldRecord& l : o.lines) sum += l.amount(c.amountField);
+    return sum;
+}
+
+PostingRun::PostingRun(kv::ui::KestavSession& session, kv::ui::KestavDBLink& link, const FreightBill& bill,
+                       const PostingOptions& options, PostingProgress& progress)
+    : session_(session), link_(link), bill_(bill), options_(options), progress_(progress) {
+    summary_.freightNo = bill.number();
+    homeDecimals_ = session_.CurrencyDecimals(link_.homeCurrency());
+    openViews();
+}
+
+PostingRun::~PostingRun() = default;
+
+KestavView& PostingRun::view(const char* alias) { return *views_.at(alias); }
+
+void PostingRun::compose(const char* alias, std::initializer_list<const char*> members) {
+    QList<KestavView*> list;
+    for (const char* s : members) list << (s ? &view(s) : nullptr);
+    view(alias).Compose(list);
+}
+
+// The views posting writes, opened once per posting and composed as their
+// modules compose them (the receipt's views, the adjustment's, the
+// invoice's).
+void PostingRun::openViews() {
+    static const std::pair<const char*, const char*> kOpen[] = {
+        {"oh", "PO0620"},  {"ol", "PO0630"},  {"rh", "PO0700"},  {"rl", "PO0710"},  {"rla", "PO0695"},
+        {"rv", "PO0718"},  {"ra", "PO0714"},  {"rg", "PO0699"},  {"ro", "PO0705"},  {"rc", "PO0703"},
+        {"rat", "PO0696"}, {"rlc", "PO0717"}, {"rvo", "PO0721"}, {"rao", "PO0719"}, {"ah", "IC0120"},
+        {"ad", "IC0110"},  {"ao", "IC0125"},  {"ado", "IC0115"}, {"it", "IC0310"},  {"lc", "IC0290"},
+        {"pr", "IC0480"},  {"pl", "LX0303"},  {"bt", "AP0020"},  {"ih", "AP0021"},  {"id", "AP0022"},
+        {"is", "AP0023"},  {"iho", "AP0402"}, {"ido", "AP0401"}, {"bc", "LX0300"},  {"bl", "LX0302"},
+    };
+    for (const auto& [alias, id] : kOpen) {
+        views_[alias].reset(link_.OpenView(QLatin1String(id)));
+        views_[alias]->setParent(nullptr);
+    }
+    compose("oh", {nullptr, "ol"});
+    compose("ol", {"oh"});
+    compose("rh", {"rla", "rl", "rv", "ra", "rg", "ro", "rc", "rat"});
+    compose("rl", {"rh", "rla", "rg", nullptr, nullptr, "rlc"});
+    compose("rla", {"rh", "rl"});
+    compose("rv", {"rh", "ra", "rg", "rvo"});
+    compose("ra", {"rv", "rg", "rh", nullptr, nullptr, "rao", "rat"});
+    compose("rg", {"rh", "rla", "rl", "ra", "rv", "ro", "rat"});
+    compose("ro", {"rh", "rg"});
+    compose("rc", {"rh"});
+    compose("rat", {"ra", "rv", "rh", "rg", nullptr});
+    compose("rlc", {"rl"});
+    compose("rvo", {"rv"});
+    compose("rao", {"ra"});
+    compose("ah", {"ad", "ao"});
+    compose("ad", {"ah", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "ado"});
+    compose("ao", {"ah"});
+    compose("ado", {"ad"});
+    compose("bt", {"ih"});
+    compose("ih", {"bt", "id", "is", "iho"});
+    compose("id", {"ih", "bt", "ido"});
+    compose("is", {"ih"});
+    compose("iho", {"ih"});
+    compose("ido", {"id"});
+}
+
+const FieldRecord* PostingRun::billLine(const BillOrder& order, int lineNo) const {
+    for (const FieldRecord& l : order.lines)
+        if (l.number("LINENO") == lineNo) return &l;
+    return nullptr;
+}
+
+// Receives every order of the bill: a receipt loaded with the order's open
+// lines, each receipt line taking the quantity, completion and foreign cost
+// of the bill line for the SAME order line.  (Walking receipt lines and bill
+// lines side by side by position would, once an order line was completed
+// after the bill was entered, write one line's quantity and cost into
+// another.)  Receipt lines the bill does not carry receive nothing.
+void PostingRun::ReceivePO() {
+    KestavView& oh = view("oh");
+    KestavView& rh = view("rh");
+    KestavView& rl = view("rl");
+    KestavView& rg = view("rg");
+    KestavView& bl = view("bl");
+    oh.setOrder(1);
+    for (const BillOrder& order : bill_.orders) {
+        const QString po = order.number();
+        progress_.step(QStringLiteral("Receiving Purchase Orders"));
+        progress_.detail(po);
+        put(oh, 16, po);
+        if (!oh.Read()) throw PostingFault(QStringLiteral("Purchase order %1 no longer exists in purchasing.").arg(po));
+        const QString vendor = text(oh, 19);
+
+        rh.setOrder(0);
+        putRaw(rh, 1, QStringLiteral("0"));
+        rh.Init();
+        put(rh, 26, vendor);
+        put(rh, 42, po);
+        put(rg, 3, po);
+        putRaw(rg, 6, QStringLiteral("4"));
+        rg.Process();
+
+        int written = 0;
+        rl.Browse(QString(), true);
+        for (bool more = rl.GoTop(); more; more = rl.GoNext()) {
+            const FieldRecord* line = billLine(order, get(rl, 4).toInt());
+            if (line) {
+                put(rl, 12, line->number("COMPLETION"));
+                put(rl, 29, line->text("QTY"));
+                put(rl, 67, line->text("FGNCOST"));
+                ++written;
+            } else {
+                put(rl, 29, QStringLiteral("0"));
+            }
+            rl.Update();
+        }
+        // Every bill line needs an open receipt line (checked before posting;
+        // checked again here in case the order changed since).
+        if (written != order.lines.size())
+            for (const FieldRecord& l : order.lines) {
+                bool found = false;
+                for (bool more = rl.GoTop(); more && !found; more = rl.GoNext())
+                    found = get(rl, 4).toInt() == l.number("LINENO");
+                if (!found)
+                    throw PostingFault(QStringLiteral("Line %1 of purchase order %2 is no longer outstanding; "
+                                                      "take it off the freight bill before posting.")
+                                           .arg(l.text("LINENO"), po));
+            }
+
+        putRaw(rg, 6, QStringLiteral("10"));
+        rg.Process();
+        rh.Insert();
+        summary_.orders << PostedOrder{po, text(rh, 2), QString()};
+        putRaw(rg, 1, QStringLiteral("17010"));
+        putRaw(rg, 6, QStringLiteral("2"));
+        rg.Process();
+
+        // Each bill line's most recent cost: its new cost plus the additional
+        // cost per stocking unit of the receipt line of the same order line
+        // (no additional cost when nothing was received).
+        rl.Browse(QString(), true);
+        for (bool more = rl.GoTop(); more; more = rl.GoNext()) {
+            const FieldRecord* line = billLine(order, get(rl, 4).toInt());
+            if (!line) continue;
+            ExactAmount recent = line->amount("NEWCOST");
+            const ExactAmount received = ExactAmount::parse(text(rl, 39));
+            // RECENTCOST keeps 6 decimals; NEWCOST has 3, so only the quotient rounds.
+            if (received.sign() != 0) recent += ExactAmount::parse(text(rl, 115)).dividedBy(received, 6);
+            recentCost_.insert(lineKey(po, line->number("LINENO")), recent);
+            put(bl, "FREIGHTNO", bill_.number());
+            put(bl, "PONUMBER", po);
+            put(bl, "LINENO", line->text("LINENO"));
+            if (!bl.Read()) throw PostingFault(QStringLiteral("Line %1 of purchase order %2 left the freight bill while it was posted.").arg(line->text("LINENO"), po));
+            put(bl, "RECENTCOST", recent.text(6));
+            bl.Update();
+        }
+        bl.Post();
+    }
+}
+
+// One cost adjustment per order for the landed cost of its lines: duty +
+// freight + charges + excise of each line with a quantity, at the home
+// currency's decimals (halves away from zero).  Insurance is invoiced but
+// not part of the inventory cost.
+void PostingRun::RaiseAdjustment() {
+    KestavView& ah = view("ah");
+    KestavView& ad = view("ad");
+    KestavView& it = view("it");
+    const QString account = options_.text(13);
+    it.setOrder(3);
+    for (int o = 0; o < bill_.orders.size(); ++o) {
+        const BillOrder& order = bill_.orders[o];
+        progress_.step(QStringLiteral("Creating IC Adjustments"));
+        ah.setOrder(0);
+        putRaw(ah, 1, QStringLiteral("0"));
+        ah.Init();
+        if (!ah.exists()) session_.ClearErrors();
+        ah.RecordGenerate(false);
+        int lines = 0;
+        for (const FieldRecord& line : order.lines) {
+            if (line.amount("QTY").sign() <= 0) continue;
+            put(it, 7, line.text("ITEMNO"));
+            if (!it.Read()) continue;
+            ad.RecordGenerate(false);
+            progress_.step(QStringLiteral("Creating IC Adjustment for Items"));
+            progress_.detail(line.text("ITEMNO"));
+            const ExactAmount amount = line.amount("TOTALDUTY") + line.amount("TOTALFRGHT") +
+                                       line.amount("ADDEXTNCST") + line.amount("TOTALETAX");
+            put(ad, 3, line.text("ITEMNO"));
+            put(ad, 6, 3);
+            put(ad, 5, line.text("LOCATION"));
+            put(ad, 12, account);
+            put(ad, 10, amount.text(homeDecimals_));
+            ad.Process();
+            ad.Insert();
+            ++lines;
+        }
+        // An order whose lines give no adjustment line gets no adjustment;
+        // the later orders still get theirs.
+        if (lines == 0) continue;
+        putRaw(ah, 4, QStringLiteral("Landed Veltran - Generated"));
+        putRaw(ah, 8, bill_.number());
+        putRaw(ah, 11, options_.flag(14) == 1 ? QStringLiteral("0") : QStringLiteral("1"));
+        ah.Insert();
+        progress_.step(QStringLiteral("Created IC Adjustment"));
+        progress_.detail(text(ah, 3));
+        summary_.orders[o].adjustment = text(ah, 3);
+    }
+}
+
+void PostingRun::exchangeRate(const QString& currency, ExactAmount& rate, int& operation) {
+    try {
+        const QVariantMap r = session_.ExchangeRate(link_.homeCurrency(), link_.rateType(), currency,
+                                                    bill_.header.date("FREIGHTDT"));
+        rate = ExactAmount::parse(r.value(QStringLiteral("Rate")).toString());
+        operation = r.value(QStringLiteral("Operation")).toInt();
+        if (rate.sign() > 0) return;
+    } catch (const kv::ui::UiError&) {
+        // A failing look-up does not stop posting: the prices are taken at
+        // rate 1.
+        session_.ClearErrors();
+    }
+    rate = ExactAmount::parse(QStringLiteral("1"));
+    operation = 1;
+}
+
+// New costs into the items' location records (the fields the options
+// choose) and new selling prices into the price lists each line chooses:
+// the item's default list when its DEFPLIST is 1, else the lists marked
+// UPDATED.
+void PostingRun::CostPriceUpdate() {
+    KestavView& it = view("it");
+    KestavView& lc = view("lc");
+    KestavView& pr = view("pr");
+    KestavView& pl = view("pl");
+    it.setOrder(3);
+    for (const BillOrder& order : bill_.orders) {
+        progress_.step(QStringLiteral("Updating IC Item Cost and Price"));
+        for (const FieldRecord& line : order.lines) {
+            if (line.amount("QTY").sign() <= 0) continue;
+            const QString item = line.text("ITEMNO");
+            put(it, 7, item);
+            if (!it.Read()) continue;
+            progress_.step(QStringLiteral("Updating IC Item Cost"));
+            progress_.detail(item);
+            put(lc, 1, item);
+            put(lc, 2, line.text("LOCATION"));
+            if (!lc.Read())
+                throw PostingFault(QStringLiteral("Item %1 has no cost record at location %2.").arg(item, line.text("LOCATION")));
+            const ExactAmount recent = recentCost_.value(lineKey(order.number(), line.number("LINENO")), line.amount("NEWCOST"));
+            for (const CostTarget& t : kCostTargets)
+                if (options_.flag(t.optionsField) == 1)
+                    put(lc, t.locationField, t.recent ? recent.text(6) : line.amount("NEWCOST").text(6));
+            lc.Update();
+            lc.Post();
+            ++summary_.costUpdates;
+
+            pl.Browse(ft::equals(QStringLiteral("FMTITEMNO"), item), true);
+            const bool defaultOnly = line.number("DEFPLIST") == 1;
+            for (bool more = pl.GoTop(); more; more = pl.GoNext()) {
+                if (defaultOnly ? get(pl, 6).toInt() != 1 : get(pl, 7).toInt() != 1) continue;
+                const QString currency = text(pl, 3);
+                put(pr, 2, text(pl, 1));
+                put(pr, 3, text(pl, 2));
+                put(pr, 1, currency);
+                if (!pr.Read()) continue;
+                put(pr, 61, line.text("ORDERUNIT"));
+                progress_.step(QStringLiteral("Updating IC Item Pricing"));
+                progress_.detail(item + QLatin1Char(' ') + text(pl, 2) + QLatin1Char(' ') + currency);
+                ExactAmount rate;
+                int operation = 1;
+                exchangeRate(currency, rate, operation);
+                put(pr, 30, line.text("MARKUP"));
+                // Home currency into the list's: operation 2 (home = source /
+                // rate) multiplies, operation 1 divides; 6 decimals, halves
+                // away from zero.
+                const ExactAmount cost = line.amount("NEWCOST"), price = line.amount("BASEPRICE");
+                put(pr, 14, (operation == 2 ? cost.times(rate, 6) : cost.dividedBy(rate, 6)).text(6));
+                put(pr, 60, (operation == 2 ? price.times(rate, 6) : price.dividedBy(rate, 6)).text(6));
+                pr.Update();
+                ++summary_.priceUpdates;
+            }
+            pl.Browse(QString(), true);
+        }
+    }
+}
+
+void PostingRun::CreateAPBatch() {
+    KestavView& bt = view("bt");
+    bt.Browse(QStringLiteral("((BTCHSTTS = 1) OR (BTCHSTTS = 7))"), true);
+    bt.RecordGenerate(true);
+    put(bt, 3, bill_.number());
+    put(bt, 4, 3);
+    put(bt, 6, 1);
+    summary_.batch = get(bt, 1).toInt();
+}
+
+void PostingRun::CreateAPInvoice(const QString& vendor, const QString& chargeName, const ExactAmount& amount,
+                                 int flag, const QString& documentSuffix, const char* chargeKey) {
+    KestavView& ih = view("ih");
+    KestavView& id = view("id");
+    put(ih, 2, 0);
+    ih.Init();
+    put(ih, 3, vendor);
+    put(ih, 126, 4);
+    put(ih, 4, chargeName + QStringLiteral(" - ") + bill_.number());
+    put(ih, 98, amount.text(3));
+    if (flag == 0 || flag == 1) {
+        put(ih, 153, flag);
+        put(ih, 32, flag);
+    }
+    id.Init();
+    putRaw(id, 3, QStringLiteral("0"));
+    id.RecordGenerate(false);
+    put(id, 34, options_.text(13));
+    put(id, 37, amount.text(3));
+    id.Insert();
+    const QString document = bill_.number() + documentSuffix;
+    put(ih, 11, document);
+    const ExactAmount net = ExactAmount::parse(text(ih, 98)) - ExactAmount::parse(text(ih, 100));
+    put(ih, 98, net.text(3));
+    ih.Insert();
+    summary_.invoices << PostedInvoice{QLatin1String(chargeKey), vendor, document, net.text(3), get(ih, 2).toInt()};
+}
+
+// The bill is marked posted and the batch takes the bill's description, in
+// the same transaction as everything before.
+void PostingRun::MarkPosted() {
+    KestavView& bc = view("bc");
+    put(bc, "FREIGHTNO", bill_.number());
+    if (!bc.Read()) throw PostingFault(QStringLiteral("Freight bill %1 was deleted while it was posted.").arg(bill_.number()));
+    if (bc.engine()->get(bc.engine()->field(QStringLiteral("POSTED"))->number).toInt() == 1)
+        throw PostingFault(QStringLiteral("Freight bill %1 has been posted by another user meanwhile.").arg(bill_.number()));
+    put(bc, "POSTED", 1);
+    bc.Update();
+    KestavView& bt = view("bt");
+    put(bt, 3, bill_.header.text("DESC"));
+    bt.Update();
+}
+
+}  // namespace kv::lx::posting
