@@ -50,7 +50,7 @@ Values with(Values values, const QString& name, const QString& value);
 std::string binDir();
 
 class PostingSite : public ::testing::Test {
-protected:
+public:
     PostingSite();
     ~PostingSite() override;
 

@@ -3,8 +3,8 @@
 // purchasing, inventory and payables is read back through its view and
 // compared with figures worked out by hand (demo_bills.h); refusals are
 // checked to write nothing.
-#include <QRegularExpression>
 #include <algorithm>
+#include <functional>
 
 #include "demo_bills.h"
 #include "filter_text.h"
@@ -191,6 +191,192 @@ TEST_F(Posting, BillPostsIntoPurchasingInventoryAndPayables) {
     EXPECT_TRUE(progress.log.contains("D:Misc. - FB-A"));
     EXPECT_TRUE(progress.log.contains("D:WIN400 EUROPE EUR"));
     EXPECT_EQ(progress.log.back(), "D:");
+}
+
+// The first order's lines give no adjustment line (its only line closes a
+// short order line with quantity 0): it gets none, the later order still
+// gets its own.  Charges of 0 give no invoice even without a vendor.
+TEST_F(Posting, OrderWithoutAdjustmentLinesIsSkippedAndZeroChargesGiveNoInvoice) {
+    BillSpec b = billA();
+    b.orders[0].lines = {b.orders[0].lines[3]};  // KIT600, quantity 0
+    b.orders[0].values = {{"POVOLUME", "0.0000"}};
+    b.orders[1].lines = {b.orders[1].lines[0]};  // WIN400
+    b.orders[1].values = {{"POVOLUME", "0.0900"}};
+    for (const char* f : {"WARFAMT", "DELIVAMT", "EXTRAAMT"}) b.header = with(b.header, f, "0");
+    for (const char* f : {"INSURVEND", "WARFVEND", "DELIVEND", "MISCVEND"}) b.header = with(b.header, f, "");
+    b.header = with(b.header, "TOTVOL", "0.09");
+    storeBill(b);
+    const PostingOutcome done = post(QStringLiteral("FB-A"));
+    ASSERT_TRUE(done.posted) << (done.messages.isEmpty() ? std::string() : done.messages[0].text.toStdString());
+    ASSERT_EQ(done.summary.orders.size(), 2);
+    EXPECT_EQ(done.summary.orders[0].adjustment, QString());
+    EXPECT_NE(done.summary.orders[1].adjustment, QString());
+    EXPECT_EQ(render(records("IC0110"), {"ITEMNO", "EXTCOST"}), (std::vector<std::string>{"ITEMNO=WIN400 EXTCOST=108.900"}));
+    EXPECT_EQ(render(records("AP0021"), {"IDVEND", "IDINVC", "AMTGROSDOC"}),
+              (std::vector<std::string>{"IDVEND=CUS200 IDINVC=FB-A-DTY AMTGROSDOC=15.000",
+                                        "IDVEND=EXC400 IDINVC=FB-A-EXC AMTGROSDOC=86.400",
+                                        "IDVEND=FRT100 IDINVC=FB-A-FRT AMTGROSDOC=130.000"}));
+    EXPECT_EQ(records("AP0020", ft::equals("BTCHDESC", "Sea freight from Rotterdam")).size(), 1u);
+    // PO1001's line 4 was closed short by the bill.
+    EXPECT_EQ(render(records("PO0630", ft::equals("PORHSEQ", orderKey("PO1001"))), {"PORLREV", "OQRECEIVED", "COMPLETION"}),
+              (std::vector<std::string>{"PORLREV=1 OQRECEIVED=0.0000 COMPLETION=0", "PORLREV=2 OQRECEIVED=0.0000 COMPLETION=0",
+                                        "PORLREV=3 OQRECEIVED=0.0000 COMPLETION=0", "PORLREV=4 OQRECEIVED=0.0000 COMPLETION=1"}));
+}
+
+// A bill carrying order lines 1 and 3 only: each reaches the receipt line of
+// its own order line (walking by position would put line 3's quantity on
+// line 2), and lines 2 and 4 receive nothing.
+TEST_F(Posting, EachBillLineIsReceivedOnItsOwnOrderLine) {
+    storeBill(freightOnlyBill(QStringLiteral("FB-F")));
+    const PostingOutcome done = post(QStringLiteral("FB-F"));
+    ASSERT_TRUE(done.posted) << (done.messages.isEmpty() ? std::string() : done.messages[0].text.toStdString());
+    EXPECT_EQ(render(records("PO0630", ft::equals("PORHSEQ", orderKey("PO1001"))), {"PORLREV", "OQRECEIVED", "COMPLETION"}),
+              (std::vector<std::string>{"PORLREV=1 OQRECEIVED=4.0000 COMPLETION=0", "PORLREV=2 OQRECEIVED=0.0000 COMPLETION=0",
+                                        "PORLREV=3 OQRECEIVED=50.0000 COMPLETION=0", "PORLREV=4 OQRECEIVED=0.0000 COMPLETION=0"}));
+    EXPECT_EQ(render(records("AP0021"), {"IDVEND", "IDINVC"}), (std::vector<std::string>{"IDVEND=FRT100 IDINVC=FB-F-FRT"}));
+}
+
+// Options 22, 24 and 26 (standard, replacement and average cost) instead of
+// 23 and 25; and EUR under a divide rate (operation 2), which multiplies.
+TEST_F(Posting, CostFieldsFollowTheOptionsAndDivideRatesMultiply) {
+    ASSERT_EQ(lxadmin({"rate", "set", "DIR", "CO", "SP", "EUR", "20261210", "0.8928571", "--divide"}), 0);
+    setOptions({{"UPDSTDCOST", "1"}, {"UPDRECENT", "0"}, {"UPDREPLCST", "1"}, {"UPDLASTCST", "0"}, {"UPDAVGCST", "1"}});
+    BillSpec b = billA();
+    b.orders.erase(b.orders.begin());
+    b.orders[0].lines = {b.orders[0].lines[0]};  // WIN400
+    b.orders[0].values = {{"POVOLUME", "0.0900"}};
+    b.header = with(with(with(with(with(b.header, "TOTVOL", "0.09"), "FREIGHTDT", "20261212"), "WARFAMT", "1.5"),
+                         "DELIVAMT", "0"), "EXTRAAMT", "0");
+    storeBill(b);
+    const PostingOutcome done = post(QStringLiteral("FB-A"));
+    ASSERT_TRUE(done.posted) << (done.messages.isEmpty() ? std::string() : done.messages[0].text.toStdString());
+    EXPECT_EQ(render(records("IC0290", ft::equals("ITEMNO", "WIN400")), {"STDCOST", "RECENTCOST", "LASTCOST", "AVGCOST", "REPLCOST"}),
+              (std::vector<std::string>{"STDCOST=97.143000 RECENTCOST=8.000000 LASTCOST=8.000000 AVGCOST=97.143000 REPLCOST=97.143000"}));
+    EXPECT_EQ(render(records("IC0480", ft::equals("ITEMNO", "WIN400")), {"PRICELIST", "MARKUPCOST", "UNITPRICE"}),
+              (std::vector<std::string>{"PRICELIST=EUROPE MARKUPCOST=86.734817 UNITPRICE=130.102672",
+                                        "PRICELIST=RETAIL MARKUPCOST=97.143000 UNITPRICE=145.715000",
+                                        "PRICELIST=WHOLE MARKUPCOST=8.000000 UNITPRICE=11.200000"}));
+}
+
+// Posted once, a bill is refused the second time and nothing is doubled.
+TEST_F(Posting, PostedBillIsRefusedTheSecondTime) {
+    storeBill(freightOnlyBill(QStringLiteral("FB-F")));
+    ASSERT_TRUE(post(QStringLiteral("FB-F")).posted);
+    const std::vector<std::string> before = state();
+    const PostingOutcome again = post(QStringLiteral("FB-F"));
+    EXPECT_FALSE(again.posted);
+    ASSERT_EQ(again.messages.size(), 1);
+    EXPECT_EQ(again.messages[0].text, "Freight bill FB-F has been posted already; it cannot be posted again.");
+    EXPECT_EQ(state(), before);
+}
+
+// A refusal before posting: the bill as changed, and the messages expected
+// (all checks run, so a bill with two faults gets both).
+struct Refusal {
+    const char* name;
+    std::function<void(BillSpec&, Posting&)> change;
+    QStringList messages;
+};
+
+class PostingRefusal : public Posting, public ::testing::WithParamInterface<int> {};
+
+const std::vector<Refusal>& refusals() {
+    static const std::vector<Refusal> table = {
+        {"BlankFreightVendor", [](BillSpec& b, Posting&) { b.header = with(b.header, "FRGHTVEND", ""); },
+         {"Incorrect Procedure. Freight vendor cannot be blank when there is freight amount."}},
+        {"BlankDutyVendor", [](BillSpec& b, Posting&) { b.header = with(b.header, "DUTYVEND", ""); },
+         {"Incorrect Procedure. Duty vendor cannot be blank when there is duty amount."}},
+        {"BlankInsuranceVendor", [](BillSpec& b, Posting&) { b.header = with(b.header, "INSURVEND", ""); },
+         {"Incorrect Procedure. Insurance vendor cannot be blank when there is insurance amount."}},
+        {"BlankExciseVendor", [](BillSpec& b, Posting&) { b.header = with(b.header, "EXCISEVEND", ""); },
+         {"Incorrect Procedure. Excise tax vendor cannot be blank when there is excise tax amount."}},
+        {"BlankWarfVendor", [](BillSpec& b, Posting&) { b.header = with(b.header, "WARFVEND", ""); },
+         {"Incorrect Procedure. Warf vendor cannot be blank when there is Warf amount."}},
+        {"BlankDeliveryVendor", [](BillSpec& b, Posting&) { b.header = with(b.header, "DELIVEND", ""); },
+         {"Incorrect Procedure. Delivery vendor cannot be blank when there is delivery amount."}},
+        {"BlankMiscVendor", [](BillSpec& b, Posting&) { b.header = with(b.header, "MISCVEND", ""); },
+         {"Incorrect Procedure. Miscellaneous vendor cannot be blank when there is miscellaneous amount."}},
+        {"InactiveVendor", [](BillSpec& b, Posting&) { b.header = with(b.header, "INSURVEND", "OLD900"); },
+         {"Vendor OLD900, who bills the insurance of freight bill FB-A, is inactive in payables. Choose an active "
+          "vendor or make the vendor active."}},
+        {"UnknownVendor", [](BillSpec& b, Posting&) { b.header = with(b.header, "WARFVEND", "NOSUCH"); },
+         {"Vendor NOSUCH, who bills the wharfage of freight bill FB-A, does not exist in payables. Choose an "
+          "existing vendor."}},
+        {"NoFreightAmount", [](BillSpec& b, Posting&) { b.header = with(b.header, "FREIGHTAMT", "0"); },
+         {"Freight Amount is not valid: it may not be negative, and a freight amount, total volume or total weight "
+          "must be greater than zero."}},
+        {"BlankAccountAndVolumeDiffers",
+         [](BillSpec& b, Posting& p) {
+             p.setOptions({{"ACCOUNT", ""}});
+             b.header = with(b.header, "TOTVOL", "2.5677");
+         },
+         {"No account for invoice distributions and adjustment lines is set in the landed-cost options. Set it in "
+          "the options before posting.",
+          "The total volume of the bill differs from the sum of the volumes of its purchase orders. Correct the "
+          "total volume or the orders before posting."}},
+        {"WeightDiffers",
+         [](BillSpec& b, Posting&) { b.header = with(with(b.header, "DISTTYPE", "1"), "TOTWGT", "12.5"); },
+         {"The total weight of the bill differs from the sum of the weights of its purchase orders. Correct the "
+          "total weight or the orders before posting."}},
+        {"OrderLineNoLongerOutstanding",
+         [](BillSpec& b, Posting&) {
+             b.orders.push_back({QStringLiteral("PO1004"), {}, {b.orders[0].lines[0]}});
+         },
+         {"Line 1 of purchase order PO1004 is no longer outstanding (it was completed or removed since the bill "
+          "was entered). Take the line off the bill before posting."}},
+    };
+    return table;
+}
+
+TEST_P(PostingRefusal, WritesNothingAndSaysWhy) {
+    const Refusal& r = refusals()[size_t(GetParam())];
+    BillSpec b = billA();
+    r.change(b, *this);
+    storeBill(b);
+    const std::vector<std::string> before = state();
+    const PostingOutcome done = post(QStringLiteral("FB-A"));
+    EXPECT_FALSE(done.posted);
+    QStringList texts;
+    for (const PostingMessage& m : done.messages) texts << m.text;
+    EXPECT_EQ(texts, r.messages);
+    EXPECT_EQ(state(), before);
+    EXPECT_TRUE(progress.log.isEmpty()) << "posting started";
+    // The same messages wait on the session's error list for the UI.
+    const QVariantList errors = session->Errors();
+    ASSERT_EQ(errors.size(), r.messages.size());
+    for (int i = 0; i < errors.size(); ++i) {
+        EXPECT_EQ(errors[i].toMap().value("Text").toString(), r.messages[i]);
+        EXPECT_EQ(errors[i].toMap().value("Severity").toInt(), 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, PostingRefusal, ::testing::Range(0, int(refusals().size())),
+                         [](const ::testing::TestParamInfo<int>& i) { return std::string(refusals()[size_t(i.param)].name); });
+
+// A failure half way (the adjustment of a line whose item is not kept at its
+// location is refused after the receipts were written) rolls everything back.
+TEST_F(Posting, FailureHalfWayRollsEverythingBack) {
+    BillSpec b = billA();
+    b.orders[1].lines[1] = with(b.orders[1].lines[1], "LOCATION", "WH9");
+    storeBill(b);
+    const std::vector<std::string> before = state();
+    const PostingOutcome done = post(QStringLiteral("FB-A"));
+    EXPECT_FALSE(done.posted);
+    ASSERT_FALSE(done.messages.isEmpty());
+    EXPECT_TRUE(done.messages[0].text.startsWith("Posting of freight bill FB-A stopped and nothing was posted: "))
+        << done.messages[0].text.toStdString();
+    EXPECT_TRUE(progress.log.contains("S:Creating IC Adjustment for Items"));  // it got that far
+    EXPECT_EQ(state(), before);
+    // Once the line is mended the bill posts.
+    std::unique_ptr<kv::ui::KestavView> lines(link->OpenView("LX0302"));
+    lines->fields()->Item("FREIGHTNO")->setValue("FB-A");
+    lines->fields()->Item("PONUMBER")->setValue("PO1002");
+    lines->fields()->Item("LINENO")->setValue("2");
+    ASSERT_TRUE(lines->Read());
+    lines->fields()->Item("LOCATION")->setValue("WH1");
+    lines->Update();
+    lines->Post();
+    EXPECT_TRUE(post(QStringLiteral("FB-A")).posted);
 }
 
 }  // namespace
