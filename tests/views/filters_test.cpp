@@ -86,8 +86,8 @@ TEST_F(FiltersTest, PresentationsOfListsAndMasks) {
     } h{};
     EXPECT_EQ(0, v.op(KV_OP_PRESENTATION, v.field("DISTTYPE"), 0, &h));
     EXPECT_EQ('L', h.kind);
-    EXPECT_EQ(2, h.count);
-    int16_t values[2] = {};
+    EXPECT_EQ(4, h.count);  // volume, weight, quantity, cost
+    int16_t values[4] = {};
     char texts[64] = {};
     int16_t count = 0;
     KvCallBlock b{};
@@ -100,8 +100,9 @@ TEST_F(FiltersTest, PresentationsOfListsAndMasks) {
     b.context = &count;
     b.instance = v.instance();
     EXPECT_EQ(0, static_cast<int16_t>(v.routine()(&b, sizeof b)));
-    EXPECT_EQ(2, count);
+    EXPECT_EQ(4, count);
     EXPECT_EQ(1, values[1]);
+    EXPECT_EQ(3, values[3]);
     EXPECT_STREQ("By volume", texts);
     EXPECT_STREQ("By weight", texts + std::strlen(texts) + 1);
     EXPECT_EQ(0, v.op(KV_OP_PRESENTATION, v.field("FREIGHTNO"), 0, &h));

@@ -233,10 +233,10 @@ TEST_F(TemplateTest, ListFieldsAreCheckedOnVerifiedPutAndByVerify) {
     EXPECT_EQ("0", v.get("POSTED"));
     EXPECT_EQ("0", v.get("DISTTYPE"));
     EXPECT_EQ(0, v.put("FREIGHTNO", "FB1"));
-    EXPECT_EQ(1140, v.put("DISTTYPE", "2"));
+    EXPECT_EQ(1140, v.put("DISTTYPE", "4"));
     EXPECT_EQ(std::vector<int>{31006}, TempSite::takeNumbers(site.session()));
     EXPECT_EQ("0", v.get("DISTTYPE"));
-    EXPECT_EQ(0, v.put("DISTTYPE", "2", false));
+    EXPECT_EQ(0, v.put("DISTTYPE", "4", false));
     EXPECT_EQ(1024, v.op(KV_OP_VERIFY));
     EXPECT_EQ(std::vector<int>{31006}, TempSite::takeNumbers(site.session()));
     EXPECT_EQ(1024, v.op(KV_OP_INSERT));

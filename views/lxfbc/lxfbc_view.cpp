@@ -9,9 +9,11 @@ using namespace kv::vt;
 
 constexpr int16_t kNoYes[] = {0, 1};
 constexpr uint16_t kPostedTexts[] = {5060, 5061};
-constexpr uint16_t kBasisTexts[] = {5062, 5063};
+// Distribution bases: 0 volume, 1 weight, 2 stock quantity, 3 extended cost.
+constexpr int16_t kBases[] = {0, 1, 2, 3};
+constexpr uint16_t kBasisTexts[] = {5062, 5063, 5065, 5066};
 constexpr Presentation kPosted{'L', 2, kNoYes, kPostedTexts};
-constexpr Presentation kBasis{'L', 2, kNoYes, kBasisTexts};
+constexpr Presentation kBasis{'L', 4, kBases, kBasisTexts};
 constexpr Presentation kFreightNoMask{'M', 1, nullptr, nullptr, nullptr, 5064};
 
 constexpr uint16_t C = KV_TYPE_CHAR, D = KV_TYPE_DATE, N = KV_TYPE_DECIMAL, I = KV_TYPE_INT16;

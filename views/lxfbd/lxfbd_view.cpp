@@ -2,7 +2,9 @@
 // quantities, units, costs, weights, volumes, duty, excise and insurance, the
 // line's share of the freight and charges, its new unit cost and new selling
 // price.  A detail view with pending changes under LX0301; the line and price
-// recalculations live in lxfbd_calc.cpp.
+// recalculations live in lxfbd_calc.cpp.  WEIGHT and VOLUME are per stocking
+// unit, so that TOTALWGT and TOTALVOL (SQTY x the figure) count an item
+// ordered in cases by its stocking units once.
 #include "instance.h"
 #include "kestav/decimal.h"
 #include "view_def.h"
@@ -57,9 +59,9 @@ constexpr FieldSpec kFields[] = {
     {"RATE",       N,  8, 7, 766},
     {"RATEOPER",   I,  2, 0, 767},
     {"FGNCOST",    N, 10, 3, 768},
-    {"WEIGHT",     N, 10, 4, 769, NN},
+    {"WEIGHT",     N, 10, 4, 769, NN},                    // per stocking unit
     {"TOTALWGT",   N, 10, 4, 770, nullptr, nullptr, 0, CALC},
-    {"VOLUME",     N, 10, 4, 771, NN},
+    {"VOLUME",     N, 10, 4, 771, NN},                    // per stocking unit
     {"TOTALVOL",   N, 10, 4, 772, nullptr, nullptr, 0, CALC},
     {"APPLYDUTY",  I,  2, 0, 773, nullptr, &kApplyDuty},
     {"DUTY",       N,  8, 5, 774, NN},

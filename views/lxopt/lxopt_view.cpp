@@ -12,10 +12,12 @@ using namespace kv::vt;
 
 constexpr int16_t kNoYes[] = {0, 1};
 constexpr uint16_t kNoYesTexts[] = {5020, 5021};
-constexpr uint16_t kBasisTexts[] = {5062, 5063};
+// The distribution bases: volume, weight, stock quantity, extended cost.
+constexpr int16_t kBases[] = {0, 1, 2, 3};
+constexpr uint16_t kBasisTexts[] = {5062, 5063, 5065, 5066};
 constexpr uint16_t kPriceSourceTexts[] = {5170, 5171};
 constexpr Presentation kYesNo{'L', 2, kNoYes, kNoYesTexts};
-constexpr Presentation kBasis{'L', 2, kNoYes, kBasisTexts};
+constexpr Presentation kBasis{'L', 4, kBases, kBasisTexts};
 constexpr Presentation kPriceSource{'L', 2, kNoYes, kPriceSourceTexts};
 
 constexpr uint16_t C = KV_TYPE_CHAR, D = KV_TYPE_DATE, I = KV_TYPE_INT16;
@@ -50,6 +52,7 @@ constexpr FieldSpec kFields[] = {
     {"UPDAVGCST",  I,  2, 0, 186, nullptr, &kYesNo},
     {"DUTYPRCSRC", I,  2, 0, 187, nullptr, &kPriceSource},
     {"ETAXPRCSRC", I,  2, 0, 188, nullptr, &kPriceSource},
+    {"EXACTSPRD",  I,  2, 0, 189, nullptr, &kYesNo},      // lines add up to the bill's amounts exactly
 };
 
 constexpr ViewKey kOrders[] = {{190, 1, {1}}};
