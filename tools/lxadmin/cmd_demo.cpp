@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "company/company_store.h"
 #include "company_db.h"
+#include "demo_bills.h"
 #include "demo_data.h"
 #include "ic_data.h"
 #include "po_data.h"
@@ -293,6 +294,9 @@ Outcome buildCompanyData(const std::string& dir) {
         if (!o.ok()) break;
         std::cout << "  " << (s.count ? std::to_string(s.count) + " " : "") << s.what << "\n";
     }
+    // Freight bills last: they are entered over the orders, rates and prices.
+    if (o.ok()) o = enterDemoBills(session, dir);
+    if (o.ok()) std::cout << "  " << demo::freightBills().size() << " freight bills (entered, not posted)\n";
     kvSignOff(session);
     return o;
 }

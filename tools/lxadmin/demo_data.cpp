@@ -75,23 +75,24 @@ const std::vector<UnitRow>& units() {
 }
 
 const std::vector<PriceRow>& prices() {
-    // Retail = cost + 80 %, wholesale = cost + 40 %, Europe (EUR) = cost + 60 %.
+    // Retail = cost + 80 %, wholesale = cost + 40 %, Europe (EUR) = cost + 60 %,
+    // as markup factors.
     static const std::vector<PriceRow> rows = {
-        {"USD", "ESP100", "RETAIL", "250.000000", "80", "450.000000"},
-        {"USD", "ESP100", "WHOLE", "250.000000", "40", "350.000000"},
-        {"EUR", "ESP100", "EUROPE", "250.000000", "60", "400.000000"},
-        {"USD", "MIX200", "RETAIL", "120.000000", "80", "216.000000"},
-        {"USD", "MIX200", "WHOLE", "120.000000", "40", "168.000000"},
-        {"USD", "TIL300", "RETAIL", "22.000000", "80", "39.600000"},
-        {"USD", "TIL300", "WHOLE", "22.000000", "40", "30.800000"},
-        {"USD", "WIN400", "RETAIL", "8.000000", "80", "14.400000"},
-        {"USD", "WIN400", "WHOLE", "8.000000", "40", "11.200000"},
-        {"EUR", "WIN400", "EUROPE", "8.000000", "60", "12.800000"},
-        {"USD", "WHI500", "RETAIL", "18.500000", "80", "33.300000"},
-        {"USD", "WHI500", "WHOLE", "18.500000", "40", "25.900000"},
-        {"EUR", "WHI500", "EUROPE", "18.500000", "60", "29.600000"},
-        {"USD", "KIT600", "RETAIL", "40.000000", "80", "72.000000"},
-        {"USD", "KIT600", "WHOLE", "40.000000", "40", "56.000000"},
+        {"USD", "ESP100", "RETAIL", "250.000000", "1.8", "450.000000"},
+        {"USD", "ESP100", "WHOLE", "250.000000", "1.4", "350.000000"},
+        {"EUR", "ESP100", "EUROPE", "250.000000", "1.6", "400.000000"},
+        {"USD", "MIX200", "RETAIL", "120.000000", "1.8", "216.000000"},
+        {"USD", "MIX200", "WHOLE", "120.000000", "1.4", "168.000000"},
+        {"USD", "TIL300", "RETAIL", "22.000000", "1.8", "39.600000"},
+        {"USD", "TIL300", "WHOLE", "22.000000", "1.4", "30.800000"},
+        {"USD", "WIN400", "RETAIL", "8.000000", "1.8", "14.400000"},
+        {"USD", "WIN400", "WHOLE", "8.000000", "1.4", "11.200000"},
+        {"EUR", "WIN400", "EUROPE", "8.000000", "1.6", "12.800000"},
+        {"USD", "WHI500", "RETAIL", "18.500000", "1.8", "33.300000"},
+        {"USD", "WHI500", "WHOLE", "18.500000", "1.4", "25.900000"},
+        {"EUR", "WHI500", "EUROPE", "18.500000", "1.6", "29.600000"},
+        {"USD", "KIT600", "RETAIL", "40.000000", "1.8", "72.000000"},
+        {"USD", "KIT600", "WHOLE", "40.000000", "1.4", "56.000000"},
     };
     return rows;
 }
@@ -163,6 +164,17 @@ const std::vector<OrderRow>& orders() {
          {{"ESP100", "EA", "1", "2", "250.000"}, {"KIT600", "EA", "1", "10", "40.000"}}},
         {"PO1005", "2", OrderState::WrongType, "SUP010", "EUR", "1.1200000", 1, 20261206, "Standing order",
          {{"WHI500", "BTL", "1", "24", "16.500"}, {"WIN400", "CASE", "12", "2", "86.400"}}},
+    };
+    return rows;
+}
+
+const std::vector<FreightBillRow>& freightBills() {
+    // The second bill shares PO1001 with the first: post one of them.
+    static const std::vector<FreightBillRow> rows = {
+        {"FB5001", "Ocean freight, Pacific Trading", 20261208, "1200.000", "150.000", "90.000", "0.000", 0,
+         {"PO1001"}},
+        {"FB5002", "Mixed container, Pacific Trading and Nordic Housewares", 20261210, "2400.000", "220.000",
+         "140.000", "35.000", 0, {"PO1001", "PO1002"}},
     };
     return rows;
 }

@@ -60,7 +60,7 @@ struct PriceRow {
     const char* item;
     const char* priceList;
     const char* cost;    // markup cost
-    const char* markup;  // percent
+    const char* markup;  // factor of the cost: 1.8 = cost + 80 %
     const char* price;
 };
 struct CostRow {
@@ -119,6 +119,21 @@ const std::vector<ItemRateRow>& itemRates();
 const std::vector<OrderRow>& orders();
 // The security resources of the demo user's group.
 const std::vector<std::string>& groupResources();
+
+// Freight bills entered through the freight bill screen's calculations,
+// left unposted: every landed-cost figure of their lines is filled.
+struct FreightBillRow {
+    const char* number;
+    const char* description;
+    int date;                 // yyyymmdd
+    const char* freight;      // FREIGHTAMT
+    const char* wharfage;     // WARFAMT
+    const char* delivery;     // DELIVAMT
+    const char* misc;         // EXTRAAMT
+    int basis;                // DISTTYPE: 0 by volume
+    std::vector<const char*> orders;
+};
+const std::vector<FreightBillRow>& freightBills();
 
 const char* stateName(OrderState state);
 

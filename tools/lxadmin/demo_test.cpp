@@ -60,6 +60,7 @@ TEST_F(Demo, BuildsTheWholeDataSetFromScratch) {
     EXPECT_NE(built.find("  9 vendors\n  6 items (with units, prices and location costs)\n"), std::string::npos)
         << built;
     EXPECT_NE(built.find("Orders ready for a freight bill: PO1001, PO1002.\n"), std::string::npos) << built;
+    EXPECT_NE(built.find("  2 freight bills (entered, not posted)\n"), std::string::npos) << built;
     EXPECT_NE(built.find("as ADMIN (no password"), std::string::npos) << built;
 
     KvSession* s = nullptr;
@@ -94,6 +95,15 @@ TEST_F(Demo, BuildsTheWholeDataSetFromScratch) {
         {"LX0303", "", 12},
         {"LX0303", "DEFPRLST = 1", 5},
         {"LX0150", "ACCOUNT = \"5100-000\" AND FRGHTVEND = FRT100 AND UPDRECENT = 1", 1},
+        // Two unposted freight bills: PO1001, then PO1001 and PO1002 (EUR).
+        {"LX0300", "POSTED = 0 AND FRGHTVEND = FRT100", 2},
+        {"LX0301", "", 3},
+        {"LX0302", "", 11},
+        // By volume: the lines of items measured by volume carry freight;
+        // tiles (measured by weight) and the kit (no rates) do not.
+        {"LX0302", "FREIGHTNO = FB5002 AND TOTALFRGHT > 0 AND ADDEXTNCST > 0", 5},
+        {"LX0302", "FREIGHTNO = FB5002 AND ITEMNO = WIN400 AND TOTALETAX > 0 AND SQTY = 60", 1},
+        {"LX0300", "FREIGHTNO = FB5002 AND ALLPOAMT > 2760 AND TOTVOL > 0", 1},
     };
     for (const auto& c : counts) EXPECT_EQ(countRecords(s, c.view, c.filter), c.expected) << c.view << " " << c.filter;
     int16_t decimals = -1;
