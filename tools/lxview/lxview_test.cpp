@@ -408,7 +408,7 @@ TEST_F(Site, FreightBillRoundTripThroughComposedViews) {
 TEST_F(Site, ViewRefusalsCarryTheirMessages) {
     const Ran r = lxview(
         "open ln LX0302\nput ln QTY -1\nget ln QTY\nput ln QTY -1 noverify\nverify ln\n"
-        "open fb LX0300\norder fb 1\nput fb DISTTYPE 2\nget fb 99\nrights fb\nop fb 4242\n");
+        "open fb LX0300\norder fb 1\nput fb DISTTYPE 4\nget fb 99\nrights fb\nop fb 4242\n");
     expectLines(r, {
         ok(1, "open ln LX0302"),
         R"({"line": 2, "command": "put ln QTY -1", "status": 1140, "messages": [{"number": 10300, "text": "*"}]})",
@@ -417,7 +417,7 @@ TEST_F(Site, ViewRefusalsCarryTheirMessages) {
         R"({"line": 5, "command": "verify ln", "status": 1024, "messages": [{"number": 10300, "text": "*"}]})",
         ok(6, "open fb LX0300"),
         R"({"line": 7, "command": "order fb 1", "status": 1121, "messages": [{"number": 31000, "text": "*"}]})",
-        R"({"line": 8, "command": "put fb DISTTYPE 2", "status": 1140, "messages": [{"number": 31006, "text": "*"}]})",
+        R"({"line": 8, "command": "put fb DISTTYPE 4", "status": 1140, "messages": [{"number": 31006, "text": "*"}]})",
         R"({"line": 9, "command": "get fb 99", "status": 1142, "value": null, "messages": [{"number": 31002, "text": "*"}]})",
         got(10, "rights fb", "31"),
         R"({"line": 11, "command": "op fb 4242", "status": 103, "messages": [{"number": 31010, "text": "*"}]})",

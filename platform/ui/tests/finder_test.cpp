@@ -50,7 +50,7 @@ TEST_F(FieldEditTest, EditorsFitTheFieldAndStoreTheirValues) {
     EXPECT_NE(nullptr, qobject_cast<QDateEdit*>(date->editor()));
     auto* list = qobject_cast<QComboBox*>(basis->editor());
     ASSERT_NE(nullptr, list) << "a list field gets a drop-down of its values";
-    EXPECT_EQ(2, list->count());
+    EXPECT_EQ(4, list->count());  // volume, weight, quantity, cost
     auto* money = qobject_cast<QLineEdit*>(amount->editor());
     ASSERT_NE(nullptr, money);
     ASSERT_NE(nullptr, money->validator()) << "a decimal editor takes numbers only";
