@@ -1,0 +1,166 @@
+// KESTAVLX2000UICtrl: the freight bill entry screen, program "LX2000".  The
+// control builds its controls, data sources and views on the shell
+// (ui/template/shell.h) and answers the shell's callouts: which link, data
+// sources and views it opens and composes, the rights check, the start
+// state, the captions and the resize table.
+//
+// Where the screen's code lives:
+//   control.cpp      construction, layout, callouts, releasing
+//   header.cpp       the bill header: adsLXFBC events, Save, Delete, Print,
+//                    entry mode, unsaved changes, CreateFieldEdit
+//   orders.cpp       the orders tab and line grid: adsLXFBH / adsLXFBD
+//                    events, grid events, the distribution basis switch
+//   post_button.cpp  the Post button and PostingLCU (posting itself lives in
+//                    posting/, without widgets)
+//   refresh.cpp      the Refresh button (the calculations live in calc/)
+// Handlers reach the controls and data sources through the members below
+// (fec*, ads*, avlPODetail ...) and the directly opened views through view().
+#pragma once
+
+#include <QMap>
+#include <QPointer>
+#include <QString>
+
+#include "shell.h"
+
+class QLabel;
+class QGroupBox;
+class QPushButton;
+class QTabWidget;
+
+namespace kv::ui {
+class KestavDataSource;
+class KestavField;
+class KestavFields;
+class KestavFieldEditControl;
+class KestavView;
+class KestavViewList;
+}  // namespace kv::ui
+
+namespace kv::lx2000 {
+
+using kv::ui::KestavDataSource;
+using kv::ui::KestavField;
+using kv::ui::KestavFieldEditControl;
+using kv::ui::KestavFields;
+using kv::ui::KestavView;
+using kv::ui::KestavViewList;
+
+class KESTAVLX2000UICtrl : public kv::tmpl::KestavUiShell {
+    Q_OBJECT
+    Q_CLASSINFO("ProgID", "KestavLX2000.KESTAVLX2000UICtrl")
+public:
+    explicit KESTAVLX2000UICtrl(QWidget* parent = nullptr);
+    ~KESTAVLX2000UICtrl() override;
+
+    // ---- published operations of this screen
+    // Posting of the bill on the screen (called by the status window).
+    Q_INVOKABLE void PostingLCU();
+    // Launches the module's report screen for a bill; answers a bill number.
+    Q_INVOKABLE QString CreateFieldEdit(QObject** pCallingUserControl, const QString& sFreightNo);
+
+    // ---- state the handlers share
+    bool maintainRight() const { return maintain_; }
+    bool editMode() const { return editMode_; }
+    // Edit mode (true) or view mode (false) of the header.
+    void setEntryMode(bool edit);
+    // Shows volume or weight by the distribution basis (0 volume, 1 weight).
+    void applyDistributionBasis(int distType);
+    // A directly opened view by ID ("PO0620", "LX0300" for the second
+    // instance of a module view); none while the screen is closed.
+    KestavView* view(const QString& viewId) const;
+    QString homeCurrency() const { return homeCurrency_; }
+    QString rateType() const { return rateType_; }
+    // Wrapper of a control by name (its enabled and visible request flags).
+    kv::tmpl::KESTAVControl* wrapper(const QString& name) const;
+
+    // ---- controls (names as the customization profiles use them)
+    KestavFieldEditControl *fecFreightNo, *fecFreightDesc, *fecFreightDt, *fecFreightVendor, *fecFreightAmt;
+    KestavFieldEditControl *fecWarfVendor, *fecWarfAmt, *fecDeliVendor, *fecDeliveryAmt, *fecMiscVendor,
+        *fecFreightExAmt;
+    KestavFieldEditControl *fecDutyVendor, *fecInsurVendor, *fecInsuranceRate, *fecExciseVendor;
+    KestavFieldEditControl *fecDistType, *fecTotweight, *fecTotVolume;
+    QLabel *lblTotalFreight, *lblTotalCharges, *lblTotalAmount, *lblTotalFrght, *lblTotalChrgs, *lblTotalAmt;
+    QTabWidget* SSTab1;
+    KestavFieldEditControl *fecPoNumber, *fecVendorName, *fecPODate, *fecPoWeight, *fecPoVolume;
+    KestavFieldEditControl *fecPOFreight, *fecPOCharges, *fecPODuty, *fecPOInsur, *fecPOExcise, *fecPOAmount;
+    KestavViewList* avlPODetail;
+    QGroupBox* fraPOSummary;
+    KestavFieldEditControl *fecAllPOVolume, *fecAllPOWeight, *fecAllPOAmount;
+    QLabel *lblAllPOTotalVolume, *lblAllPOTotalWeight, *lblAllTotalAmount;
+    QPushButton *APP_Save_Button, *APP_Delete_Button, *cmdPost, *cmdRefresh, *cmdPrint, *APP_Close_Button;
+    KestavDataSource *adsLXOPT, *adsLXFBC, *adsLXFBH, *adsLXFBD;
+
+    // The grid's columns: number, field, design caption, editable, caption text.
+    struct GridColumn {
+        int number;
+        const char* field;
+        const char* designCaption;
+        bool editable;
+        int captionText;
+    };
+    static const GridColumn kGridColumns[37];
+
+protected:
+    // ---- the shell's callouts
+    void setDefaultResourcesCallout() override;
+    void activateDataSources() override;
+    bool checkAccessRights() override;
+    void initAppCtlsCallout() override;
+    void localResCallout() override;
+    void initItemResizeInfo(std::vector<kv::tmpl::ItemResizeInfo>& items) override;
+    void clearLookupInfo() override;
+    void deactivateDataSources() override;
+    void resetAccessRights() override { maintain_ = false; }
+    bool unsavedChangesExist() override { return UnsavedChangesExist(); }
+    bool saveRecord() override { return SaveRecord(); }
+    QString documentName() const override;
+    void printAction() override { cmdPrint_Click(); }
+    QStringList importExportViewIds() const override;
+
+    // ---- header (header.cpp)
+    void adsLXFBC_OnKeyChanged(int eReason, KestavField* pField, KestavFields* pMultipleFields);
+    void adsLXFBC_OnRecordChanged(int eReason, KestavField* pField, KestavFields* pMultipleFields);
+    void adsLXFBC_OnRecordChanging(int eReason, int* pStatus, KestavField* pField, KestavFields* pMultipleFields);
+    void APP_Save_Button_Click();
+    void APP_Delete_Button_Click();
+    void cmdPrint_Click();
+    bool UnsavedChangesExist();
+    bool SaveRecord();
+
+    // ---- orders tab and line grid (orders.cpp)
+    void adsLXFBH_OnKeyChanged(int eReason, KestavField* pField, KestavFields* pMultipleFields);
+    void adsLXFBH_OnRecordChanged(int eReason, KestavField* pField, KestavFields* pMultipleFields);
+    void adsLXFBH_OnRecordChanging(int eReason, int* pStatus, KestavField* pField, KestavFields* pMultipleFields);
+    void adsLXFBD_OnRecordChanged(int eReason, KestavField* pField, KestavFields* pMultipleFields);
+    void avlPODetail_OnCellAction(int column);
+    void avlPODetail_OnKeyPress(int keyCode, int column, int shift, const QString& cellText);
+    void avlPODetail_OnEditable(const QString& fieldName, bool* editable);
+    void SSTab1_Click(int page);
+
+    // ---- posting (post_button.cpp) and refresh (refresh.cpp)
+    void cmdPost_Click();
+    void cmdRefresh_Click();
+
+private:
+    void buildControls();
+    void connectHandlers();
+    void setTabOrder();
+    KestavFieldEditControl* fieldEdit(const char* name, QWidget* parent, KestavDataSource* ds, const char* field,
+                                      int x, int y, int w, int captionWidth);
+    QLabel* label(const char* name, QWidget* parent, int x, int y, int w, bool total);
+    QPushButton* button(QPushButton* existing, const char* name, int x, int y, int w);
+    KestavView* openView(const QString& viewId);
+    void releaseViews(const QStringList& ids);
+    void releaseModuleViews();
+    void setControlCaption(QObject* ctl, const QString& text);
+    void step(const char* what, const std::function<void()>& body);
+
+    bool maintain_ = false;
+    bool editMode_ = true;
+    QString homeCurrency_, rateType_;
+    QMap<QString, QPointer<KestavView>> views_;        // other modules' views
+    QMap<QString, QPointer<KestavView>> moduleViews_;  // LX0200, LX0303, LX0300..LX0302
+};
+
+}  // namespace kv::lx2000
