@@ -188,8 +188,8 @@ TEST_F(ControlTest, ShowsTheOptionsDefaultsAndOnlyTheVolumeOrTheWeight) {
     ctl.CloseUIApp();
 }
 
-// The screen as a clerk sees it with a bill loaded: saved for the docs and
-// the build's artifacts.
+// The screen as a clerk sees it with a bill loaded (test-artifacts/screen.png,
+// the picture in docs/screenshots).
 TEST_F(ControlTest, ScreenshotWithABillLoaded) {
     activateBills();
     bills->Init();
@@ -222,10 +222,7 @@ TEST_F(ControlTest, ScreenshotWithABillLoaded) {
     QApplication::processEvents();
     EXPECT_EQ(ctl.fecFreightDesc->text().trimmed(), QStringLiteral("Ocean freight, Rotterdam"));
     EXPECT_EQ(ctl.avlPODetail->rowCount(), 3);
-    const QString path = screenshot(&ctl, QStringLiteral("screen"));
-    QDir().mkpath(QStringLiteral(KV_SCREENSHOT_DIR));
-    QFile::remove(QStringLiteral(KV_SCREENSHOT_DIR "/screen.png"));
-    EXPECT_TRUE(QFile::copy(path, QStringLiteral(KV_SCREENSHOT_DIR "/screen.png")));
+    screenshot(&ctl, QStringLiteral("screen"));
     ctl.SSTab1->setCurrentIndex(1);
     screenshot(&ctl, QStringLiteral("screen-summary"));
     ctl.CloseUIApp();
