@@ -311,10 +311,7 @@ void KestavUiShell::initializeUi() {
         showMessage(kIconCritical, commonText(102).isEmpty() ? QStringLiteral("Error") : commonText(102),
                     messageHeader() + kCrLf2 + (commonText(1032).isEmpty() ? defaultInitFailure_ : commonText(1032)),
                     kButtonsOk, 0);
-        for (QObject* c : liveControls()) {
-            ctlSetVisible(c, false);
-            ctlSetEnabled(c, false);
-        }
+        hideEveryControl();
         closedLabel_->setText(commonText(1032) + kCrLf2 + commonText(1030));
         closedFrame_->setVisible(true);
         closedLabel_->setVisible(true);
@@ -333,6 +330,15 @@ void KestavUiShell::initializeUi() {
     buildResizeInfo();
     EnableApp(false);
     layoutClosedPart();
+}
+
+// Hides and disables every visible control (data sources have no such state).
+void KestavUiShell::hideEveryControl() {
+    for (QObject* c : liveControls()) {
+        if (!qobject_cast<QWidget*>(c) && !qobject_cast<QAction*>(c)) continue;
+        ctlSetVisible(c, false);
+        ctlSetEnabled(c, false);
+    }
 }
 
 // ------------------------------------------------------------ collections
@@ -504,10 +510,7 @@ void KestavUiShell::SetHelpFile() {
 }
 
 void KestavUiShell::DisplayLocalizeFailure(const QString& library) {
-    for (QObject* c : liveControls()) {
-        ctlSetVisible(c, false);
-        ctlSetEnabled(c, false);
-    }
+    hideEveryControl();
     FireCloseSplashScreen();
     MessageService::instance().message(this, QMessageBox::Critical, QStringLiteral("Error"),
                                        defaultHeader_ + kCrLf2 + kNoResources + QStringLiteral("\r\n") + kDllMissing +

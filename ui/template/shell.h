@@ -337,6 +337,7 @@ protected:
 
 private:
     void buildShellControls();
+    void hideEveryControl();
     void setDefaultResources();
     void InitCollections();
     void ClearCollections();

@@ -8,12 +8,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMenu>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <cstring>
 
 #include "ap_data.h"
 #include "control.h"
@@ -31,6 +34,14 @@ using kv::ui::KestavSessionMgr;
 using kv::ui::MessageService;
 
 namespace {
+
+// The session date, the help pages and where screenshots go.
+const bool kEnvironment = [] {
+    qputenv("KESTAV_SESSION_DATE", "20261213");
+    qputenv("KESTAV_HELP", KV_HELP_DIR);
+    if (qEnvironmentVariableIsEmpty("KV_UI_ARTIFACTS")) qputenv("KV_UI_ARTIFACTS", KV_ARTIFACTS_DIR);
+    return true;
+}();
 
 // The control with one callout made to fail, for the failures the real
 // components of a test site cannot produce (the company link always opens;
@@ -98,6 +109,12 @@ protected:
         return s;
     }
     std::vector<KvSession*> shared_;
+    // The ADMIN user's session, for the per-user store.
+    kv::ui::KestavSession& uiSession(vtest::TempSite& s) {
+        if (!admin_) admin_ = std::make_unique<kv::ui::KestavSession>(s.session(), QString::fromStdString(s.dir()), false);
+        return *admin_;
+    }
+    std::unique_ptr<kv::ui::KestavSession> admin_;
 };
 
 }  // namespace
@@ -227,4 +244,316 @@ TEST_F(ControlTest, ScreenshotWithABillLoaded) {
     screenshot(&ctl, QStringLiteral("screen-summary"));
     ctl.CloseUIApp();
     screenshot(&ctl, QStringLiteral("screen-closed"));
+}
+
+// Each way the opening rolls back: the message shown, OnUIAppClosed without
+// OnUIAppOpened, and nothing left open.
+TEST_F(ControlTest, EveryFailedOpeningRollsBackWithItsMessage) {
+    auto check = [this](KESTAVLX2000UICtrl& ctl, QSignalSpy& opened, QSignalSpy& closed, const QString& message) {
+        EXPECT_FALSE(ctl.UIAppIsOpen());
+        EXPECT_EQ(opened.count(), 0);
+        EXPECT_EQ(closed.count(), 1);
+        EXPECT_TRUE(ctl.CompanyID().isEmpty());
+        EXPECT_EQ(ctl.UISessionObject(), nullptr);
+        EXPECT_EQ(ctl.UIDBLinks()->property("Count").toInt(), 0);
+        for (auto* ds : {ctl.adsLXOPT, ctl.adsLXFBC, ctl.adsLXFBH, ctl.adsLXFBD}) EXPECT_FALSE(ds->active());
+        EXPECT_EQ(ctl.view(QStringLiteral("PO0620")), nullptr);
+        EXPECT_TRUE(ctl.closedFrame()->isVisibleTo(&ctl));
+        EXPECT_FALSE(ctl.customizeAllowed());
+        const QStringList boxes = shown();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(boxes[0], message);
+    };
+    const QString header = QStringLiteral("[Freight Bill Entry]\r\n\r\n");
+    {
+        SCOPED_TRACE("no session");
+        KESTAVLX2000UICtrl ctl;
+        QSignalSpy opened(&ctl, &KESTAVLX2000UICtrl::OnUIAppOpened), closed(&ctl, &KESTAVLX2000UICtrl::OnUIAppClosed);
+        ctl.setObjectHandle(QString());
+        ctl.OpenUIApp();
+        check(ctl, opened, closed,
+              QStringLiteral("Freight Bill Entry | No session could be opened for this screen. Sign on from the desktop and open the screen again."));
+        open(ctl);
+        EXPECT_TRUE(ctl.UIAppIsOpen());
+    }
+    const struct {
+        const char* name;
+        FailingCtrl::Fault fault;
+        int text;
+    } faults[] = {{"no links", FailingCtrl::LinkFails, 1036},
+                  {"access denied", FailingCtrl::AccessDenied, 1033},
+                  {"access check error", FailingCtrl::AccessCheckFails, 1035}};
+    const QMap<int, QString> texts = {
+        {1036, QStringLiteral("The screen could not open the company database. Check that the company database exists and can be reached, then open the screen again.")},
+        {1033, QStringLiteral("You are not allowed to use this screen in this company. Ask your system administrator to give you the rights for it.")},
+        {1035, QStringLiteral("The screen could not check your access rights. Read the errors shown before this message, correct their cause and open the screen again.")},
+        {1034, QStringLiteral("The screen could not open its data. Check that the module is activated for this company and that the company database can be reached, then open the screen again.")}};
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.name);
+        FailingCtrl ctl(f.fault);
+        QSignalSpy opened(&ctl, &KESTAVLX2000UICtrl::OnUIAppOpened), closed(&ctl, &KESTAVLX2000UICtrl::OnUIAppClosed);
+        open(ctl);
+        check(ctl, opened, closed, QStringLiteral("Error | ") + header + texts[f.text]);
+    }
+    {
+        // A data source that cannot be activated: the bill view's ID names no view.
+        SCOPED_TRACE("data sources failing");
+        KESTAVLX2000UICtrl ctl;
+        QSignalSpy opened(&ctl, &KESTAVLX2000UICtrl::OnUIAppOpened), closed(&ctl, &KESTAVLX2000UICtrl::OnUIAppClosed);
+        ctl.adsLXFBH->setViewId(QStringLiteral("LX0399"));
+        open(ctl);
+        check(ctl, opened, closed, QStringLiteral("Error | ") + header + texts[1034]);
+        ctl.adsLXFBH->setViewId(QStringLiteral("LX0301"));
+        open(ctl);
+        EXPECT_TRUE(ctl.UIAppIsOpen());
+        ctl.CloseUIApp();
+    }
+}
+
+// Without the other modules' tables the screen's views cannot open: the real
+// views refuse, and the opening rolls back with the data message.
+TEST(ControlWithoutModules, OpeningRollsBackWhenTheOtherModulesAreMissing) {
+    vtest::TempSite site;
+    MessageService& messages = MessageService::instance();
+    messages.reset();
+    messages.setScripted(true);
+    {
+        KESTAVLX2000UICtrl ctl;
+        ctl.setObjectHandle(KestavSessionMgr::makeHandle(QString::fromStdString(site.dir()), QStringLiteral("TEST"),
+                                                         QStringLiteral("ADMIN"),
+                                                         KestavSessionMgr::shareSession(site.session())));
+        ctl.OpenUIApp();
+        EXPECT_FALSE(ctl.UIAppIsOpen());
+        EXPECT_FALSE(ctl.adsLXOPT->active());
+        const QList<MessageService::Shown> log = messages.takeLog();
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].text.endsWith(QStringLiteral("then open the screen again."))) << log[0].text.toStdString();
+        EXPECT_TRUE(log[0].text.contains(QStringLiteral("could not open its data")));
+    }
+    KestavSessionMgr::unshareSession(site.session());
+    messages.reset();
+}
+
+TEST_F(ControlTest, AClerkWithoutTheMaintainRightGetsViewMode) {
+    // Read only (every user reads bills): no maintain right.
+    KvSession* reader = clerk("READER", {"LXIMPORT  ", "LXEXPORT  "});
+    KESTAVLX2000UICtrl ctl;
+    open(ctl, reader, "READER");
+    ASSERT_TRUE(ctl.UIAppIsOpen()) << shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(ctl.maintainRight());
+    EXPECT_FALSE(ctl.editMode());
+    for (const char* name : {"APP_Save_Button", "APP_Delete_Button", "cmdPost", "cmdRefresh"})
+        EXPECT_FALSE(visible(ctl, name)) << name;
+    EXPECT_TRUE(visible(ctl, "cmdPrint"));
+    EXPECT_TRUE(ctl.fecFreightAmt->readOnly());
+    EXPECT_FALSE(enabled(ctl, "fecFreightVendor"));
+    // Import and export need the maintain right as well; their separator goes with them.
+    for (const char* name : {"mnuFile_Import", "mnuFile_Export", "mnuFile_s3", "popmnuFile_Import", "popmnuFile_Export", "popmnuFile_s3"})
+        EXPECT_FALSE(ctl.action(QLatin1String(name))->isVisible()) << name;
+    EXPECT_FALSE(ctl.action(QStringLiteral("mnuFile_Customize"))->isVisible());
+    ctl.CloseUIApp();
+    EXPECT_TRUE(shown().isEmpty());
+}
+
+TEST_F(ControlTest, AClerkWhoMayImportButNotExportSeesOnlyImport) {
+    KvSession* s = clerk("CLERK", {"LXFBC     ", "LXIMPORT  "});
+    KESTAVLX2000UICtrl ctl;
+    open(ctl, s, "CLERK");
+    ASSERT_TRUE(ctl.UIAppIsOpen()) << shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(ctl.maintainRight());
+    EXPECT_TRUE(visible(ctl, "cmdRefresh"));
+    EXPECT_TRUE(ctl.action(QStringLiteral("mnuFile_Import"))->isVisible());
+    EXPECT_FALSE(ctl.action(QStringLiteral("mnuFile_Export"))->isVisible());
+    EXPECT_TRUE(ctl.action(QStringLiteral("mnuFile_s3"))->isVisible());
+    EXPECT_FALSE(ctl.popupMenu()->isVisible());
+    ctl.CloseUIApp();
+}
+
+TEST_F(ControlTest, ABeforeCtlClickHandlerCancelsTheExport) {
+    KESTAVLX2000UICtrl ctl;
+    open(ctl);
+    ASSERT_TRUE(ctl.UIAppIsOpen());
+    QStringList clicks;
+    QObject::connect(&ctl, &KESTAVLX2000UICtrl::BeforeCtlClick, [&](const QString& form, const QString& name, int* status) {
+        clicks << QStringLiteral("before ") + form + name;
+        if (name == QLatin1String("mnuFile_Export")) *status = 1;
+    });
+    QObject::connect(&ctl, &KESTAVLX2000UICtrl::AfterCtlClick,
+                     [&](const QString& form, const QString& name) { clicks << QStringLiteral("after ") + form + name; });
+    ctl.action(QStringLiteral("mnuFile_Export"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(clicks, QStringList{QStringLiteral("before mnuFile_Export")});
+    EXPECT_TRUE(messages.takeLog().isEmpty()) << "the export window must not open";
+    // Not cancelled: the import/export window opens (unanswered here), then AfterCtlClick.
+    clicks.clear();
+    ctl.action(QStringLiteral("popmnuFile_Import"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(clicks, (QStringList{QStringLiteral("before mnuFile_Import"), QStringLiteral("after mnuFile_Import")}));
+    const QList<MessageService::Shown> log = messages.takeLog();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].unanswered);
+    ctl.CloseUIApp();
+}
+
+TEST_F(ControlTest, QueryCloseUIAppAnswersFalseWhileBusy) {
+    KESTAVLX2000UICtrl ctl;
+    open(ctl);
+    ASSERT_TRUE(ctl.UIAppIsOpen());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    EXPECT_FALSE(ctl.QueryCloseUIApp());
+    QApplication::restoreOverrideCursor();
+    EXPECT_TRUE(ctl.QueryCloseUIApp());
+    // The Close button asks first, then closes.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ctl.APP_Close_Button->click();
+    EXPECT_TRUE(ctl.UIAppIsOpen());
+    QApplication::restoreOverrideCursor();
+    ctl.APP_Close_Button->click();
+    EXPECT_FALSE(ctl.UIAppIsOpen());
+}
+
+TEST_F(ControlTest, ASessionLanguageWithoutLibrariesFallsBackToEnglish) {
+    std::memcpy(site.session()->language, "FRA", 4);
+    KESTAVLX2000UICtrl ctl;
+    open(ctl);
+    ASSERT_TRUE(ctl.UIAppIsOpen());
+    EXPECT_EQ(ctl.resources().code(), QStringLiteral("ENG"));
+    EXPECT_EQ(ctl.UIName(), QStringLiteral("Freight Bill Entry"));
+    EXPECT_EQ(ctl.fecFreightAmt->caption(), QStringLiteral("Freight Amount"));
+    EXPECT_TRUE(ctl.helpFile().endsWith(QStringLiteral("LX55AENG"))) << ctl.helpFile().toStdString();
+    ctl.CloseUIApp();
+    std::memcpy(site.session()->language, "ENG", 4);
+}
+
+TEST_F(ControlTest, AMissingLibraryClosesTheScreenWithItsName) {
+    // The libraries of the build, without the module's.
+    QTemporaryDir dir;
+    const QString bin = kv::tmpl::controlDirectory();
+    for (const char* lib : {"KestavLX2000ENG.rcc", "KESTAVTmplResENG.rcc"})
+        ASSERT_TRUE(QFile::copy(QDir(bin).filePath(QLatin1String(lib)), dir.filePath(QLatin1String(lib)))) << lib;
+    KESTAVLX2000UICtrl ctl;
+    QSignalSpy closed(&ctl, &KESTAVLX2000UICtrl::OnUIAppClosed);
+    ctl.setResourceDirectory(dir.path());
+    open(ctl);
+    EXPECT_FALSE(ctl.UIAppIsOpen());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(ctl.UISessionObject(), nullptr);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Error | [Veltran]\r\n\r\nLocalized resources aren't available.\r\n"
+                                                  "Localized resource DLL missing: LX55AENGClient.rcc")});
+    EXPECT_TRUE(ctl.closedFrame()->isVisibleTo(&ctl));
+    EXPECT_EQ(ctl.closedText(),
+              QStringLiteral("Before reopening the UI, you need to close its host window (or remove the UI from its host "
+                             "window).\r\n\r\nLocalized resource DLL missing: LX55AENGClient.rcc"));
+    EXPECT_FALSE(ctl.fecFreightNo->isVisibleTo(&ctl));
+}
+
+TEST_F(ControlTest, HelpHasAPageForEveryContextTheScreenUses) {
+    KESTAVLX2000UICtrl ctl;
+    open(ctl);
+    ASSERT_TRUE(ctl.UIAppIsOpen());
+    ASSERT_FALSE(ctl.helpFile().isEmpty());
+    for (int context : {0, 110, 111, 120, 140, 150, 601, 613, 621, 10000, 10010, 10020, 10030, 10040, 10050, 10070,
+                        10080, 327680})
+        EXPECT_TRUE(QFileInfo(QDir(ctl.helpFile()).filePath(context == 0 ? QStringLiteral("index.html")
+                                                                         : QString::number(context) + QStringLiteral(".html")))
+                        .isFile())
+            << context;
+    ctl.action(QStringLiteral("mnuHelp_Contents"))->trigger();
+    QApplication::processEvents();
+    const QList<MessageService::Shown> log = messages.takeLog();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0].title, QStringLiteral("Freight Bill Entry"));
+    EXPECT_NE(log[0].kind, QStringLiteral("message")) << "the help window, not the no-help message";
+    ctl.CloseUIApp();
+    EXPECT_TRUE(ctl.helpFile().isEmpty());
+}
+
+TEST_F(ControlTest, KeepsItsMinimumSizeAndRemembersTheUsersSize) {
+    KESTAVLX2000UICtrl ctl;
+    EXPECT_TRUE(ctl.Resizable());
+    EXPECT_EQ(ctl.MinimumWidth(), 16200);
+    EXPECT_EQ(ctl.MinimumHeight(), 11160);
+    QSignalSpy forced(&ctl, &KESTAVLX2000UICtrl::OnUIForceSize);
+    ctl.show();  // a hidden widget gets its resize events only when shown
+    open(ctl);
+    ASSERT_TRUE(ctl.UIAppIsOpen());
+    const QRect close = ctl.APP_Close_Button->geometry();
+    const QRect grid = ctl.avlPODetail->geometry();
+    const QRect save = ctl.APP_Save_Button->geometry();
+    // Growing moves Close to the corner, stretches the grid, keeps Save at the left.
+    ctl.resize(1080 + 40, 744 + 20);
+    EXPECT_EQ(ctl.APP_Close_Button->geometry(), close.translated(40, 20));
+    EXPECT_EQ(ctl.avlPODetail->geometry().size(), grid.size() + QSize(40, 20));
+    EXPECT_EQ(ctl.APP_Save_Button->geometry(), save.translated(0, 20));
+    EXPECT_EQ(forced.count(), 0);
+    // Closing saves the size for the user; the next opening takes it.
+    ctl.CloseUIApp();
+    EXPECT_EQ(uiSession(site).GetUserProperty(QStringLiteral("LX2000"), QStringLiteral("UI_WIDTH")), QStringLiteral("16800"));
+    KESTAVLX2000UICtrl again;
+    QSignalSpy forcedAgain(&again, &KESTAVLX2000UICtrl::OnUIForceSize);
+    open(again);
+    ASSERT_EQ(forcedAgain.count(), 1);
+    EXPECT_EQ(forcedAgain[0][0].toFloat(), 16800.f);
+    EXPECT_EQ(forcedAgain[0][1].toFloat(), 11460.f);
+    EXPECT_EQ(again.size(), QSize(1120, 764));
+    again.CloseUIApp();
+}
+
+TEST_F(ControlTest, PublishesItsInterfaceLateBound) {
+    KESTAVLX2000UICtrl ctl;
+    const QMetaObject* mo = ctl.metaObject();
+    // The members a host reaches by name.
+    for (const char* method : {"QueryCloseUIApp()", "CloseUIApp()", "ShowMenus()", "FireCloseSplashScreen()",
+                               "OpenUIApp()", "PostingLCU()"})
+        EXPECT_GE(mo->indexOfMethod(method), 0) << method;
+    for (const char* signal : {"AfterCtlClick(QString,QString)", "BeforeCtlClick(QString,QString,int*)", "BeforeUIAppClosed()",
+                               "BeforeUIAppOpened()", "CloseSplashScreen()", "OnUIAppClosed()", "OnUIAppOpened()",
+                               "OnUIForceSize(float,float,float,float)"})
+        EXPECT_GE(mo->indexOfSignal(signal), 0) << signal;
+    for (const char* prop : {"BackColor", "CompanyID", "ObjectHandle", "SessionID", "UIAppControls", "UIDSControls",
+                             "UIDBLinks", "UIAppIsOpen", "UIIcon", "UIName", "UISession", "TwipsPerPixelX"})
+        EXPECT_GE(mo->indexOfProperty(prop), 0) << prop;
+    EXPECT_EQ(ctl.property("UIName").toString(), QStringLiteral("Freight Bill Entry"));
+    EXPECT_EQ(ctl.property("TwipsPerPixelX").toDouble(), 15.0);
+    // The events keep the order of the event interface.
+    QStringList events;
+    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i)
+        if (mo->method(i).methodType() == QMetaMethod::Signal) events << QString::fromLatin1(mo->method(i).name());
+    const QMetaObject* shell = mo->superClass();
+    for (int i = shell->methodOffset(); i < shell->methodCount(); ++i)
+        if (shell->method(i).methodType() == QMetaMethod::Signal) events << QString::fromLatin1(shell->method(i).name());
+    EXPECT_EQ(events, (QStringList{QStringLiteral("AfterCtlClick"), QStringLiteral("BeforeCtlClick"),
+                                   QStringLiteral("BeforeUIAppClosed"), QStringLiteral("BeforeUIAppOpened"),
+                                   QStringLiteral("CloseSplashScreen"), QStringLiteral("OnLaunchObject"),
+                                   QStringLiteral("OnLaunchURL"), QStringLiteral("OnPopupClosed"),
+                                   QStringLiteral("OnPopupOpened"), QStringLiteral("OnUIAppClosed"),
+                                   QStringLiteral("OnUIAppOpened"), QStringLiteral("OnUIForceSize")}));
+    // Persisted properties with their defaults; the container's three are only read.
+    const QVariantMap bag = ctl.writeProperties();
+    EXPECT_EQ(bag.value(QStringLiteral("BackStyle")).toInt(), 1);
+    EXPECT_EQ(bag.value(QStringLiteral("BorderStyle")).toInt(), 0);
+    EXPECT_FALSE(bag.contains(QStringLiteral("ObjectHandle")));
+    ctl.readProperties({{QStringLiteral("ObjectHandle"), QStringLiteral("H")}, {QStringLiteral("SessionID"), 7}});
+    EXPECT_EQ(ctl.ObjectHandle(), QStringLiteral("H"));
+    EXPECT_EQ(ctl.SessionID(), 7);
+    // Object safety: dispatch safe for untrusted callers, persistence for untrusted data.
+    using Shell = kv::tmpl::KestavUiShell;
+    int supported = 0, enabled = 0;
+    ASSERT_TRUE(Shell::safetyOptions(Shell::SafetyDispatch, &supported, &enabled));
+    EXPECT_EQ(supported, 3);
+    EXPECT_EQ(enabled, 1);
+    ASSERT_TRUE(Shell::safetyOptions(Shell::SafetyPropertyBag, &supported, &enabled));
+    EXPECT_EQ(enabled, 2);
+    EXPECT_FALSE(Shell::safetyOptions(Shell::SafetyOther, &supported, &enabled));
+    EXPECT_TRUE(Shell::setSafetyOptions(Shell::SafetyPersistStream, 2, 2));
+    EXPECT_FALSE(Shell::setSafetyOptions(Shell::SafetyDispatch, 3, 3));
+}
+
+TEST_F(ControlTest, BackColorLeavesTheTabPagesInTheButtonFace) {
+    KESTAVLX2000UICtrl ctl;
+    ctl.setBackColor(QColor(Qt::yellow));
+    EXPECT_EQ(ctl.fecFreightNo->palette().color(QPalette::Window), QColor(Qt::yellow));
+    EXPECT_EQ(ctl.fecPoNumber->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
+    EXPECT_EQ(ctl.lblAllPOTotalVolume->palette().color(QPalette::Window),
+              ctl.fraPOSummary->palette().color(QPalette::Window));
 }
