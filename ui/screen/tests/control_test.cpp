@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cstring>
 
 #include "ap_data.h"
@@ -556,4 +557,26 @@ TEST_F(ControlTest, BackColorLeavesTheTabPagesInTheButtonFace) {
     EXPECT_EQ(ctl.fecPoNumber->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
     EXPECT_EQ(ctl.lblAllPOTotalVolume->palette().color(QPalette::Window),
               ctl.fraPOSummary->palette().color(QPalette::Window));
+}
+
+TEST_F(ControlTest, ThePopupMenuAppearsOnlyWhileOpen) {
+    KESTAVLX2000UICtrl ctl;
+    ctl.show();
+    ctl.ShowMenus();
+    EXPECT_FALSE(ctl.popupMenu()->isVisible()) << "closed: no menu";
+    open(ctl);
+    ASSERT_TRUE(ctl.UIAppIsOpen());
+    ctl.ShowMenus();
+    EXPECT_TRUE(ctl.popupMenu()->isVisible());
+    ctl.popupMenu()->hide();
+    QTest::mousePress(&ctl, Qt::RightButton, {}, QPoint(1000, 60));
+    EXPECT_TRUE(ctl.popupMenu()->isVisible());
+    ctl.popupMenu()->hide();
+    // Its entries carry the help context IDs and the captions of the common texts.
+    EXPECT_EQ(ctl.action(QStringLiteral("popmnuFile_Close"))->text(), QStringLiteral("&Close"));
+    EXPECT_EQ(ctl.action(QStringLiteral("mnuHelp_About"))->property("helpContextID").toInt(), 621);
+    EXPECT_EQ(ctl.action(QStringLiteral("mnuFile_Customize"))->property("helpContextID").toInt(), 150);
+    ctl.action(QStringLiteral("popmnuFile_Close"))->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(ctl.UIAppIsOpen()) << "the pop-up entry runs its File twin";
 }
