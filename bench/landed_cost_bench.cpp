@@ -6,7 +6,8 @@
 // in its base, insurance 1 % of cost and freight), so Refresh computes the
 // spread, duty and insurance of each line.  The plain loop reads the fields
 // Refresh reads and puts the seven figures Refresh puts, then posts them.
-// Both are reported per line ("per_line", seconds) in the same run.
+// Both are reported per line ("per_line", seconds of real time: the clerk
+// waits for the writes too) in the same run.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -180,9 +181,15 @@ private:
     std::map<std::string, std::unique_ptr<KestavView>> views_;
 };
 
+// One bill per size for the whole run, released before the UI library's
+// own statics go at exit.
+std::map<int, std::unique_ptr<Bill>>& bills() {
+    static std::map<int, std::unique_ptr<Bill>> all;
+    return all;
+}
+
 Bill& billOf(int lines) {
-    static std::map<int, std::unique_ptr<Bill>> bills;
-    auto& b = bills[lines];
+    auto& b = bills()[lines];
     if (!b) b = std::make_unique<Bill>(lines);
     return *b;
 }
@@ -206,8 +213,8 @@ void BM_PlainLoop(benchmark::State& state) {
     perLine(state, lines);
 }
 
-BENCHMARK(BM_PlainLoop)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Refresh)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLoop)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Refresh)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -216,5 +223,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    bills().clear();
     return 0;
 }
