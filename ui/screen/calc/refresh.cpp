@@ -33,6 +33,7 @@ using kv::ui::UiError;
 
 namespace {
 const QString kSource = QStringLiteral("Refresh");
+constexpr int kBlock = 100;
 
 QString lineKey(const QString& po, const QString& lineNo) { return po + QChar(0x1f) + lineNo; }
 
@@ -132,6 +133,7 @@ void LandedCost::CalcExistingPOs() {
             const QString po = text(orders, order::PONUMBER);
             OrderTotals t;
             bool hasLines = false;
+            int pending = 0;
             lines->Browse(ft::allOf({billFilter, ft::equals(QStringLiteral("PONUMBER"), po)}), true);
             for (bool more = lines->GoTop(); more; more = lines->GoNext()) {
                 hasLines = true;
@@ -148,6 +150,12 @@ void LandedCost::CalcExistingPOs() {
                 }
                 lines->Update();
                 addLine(t, *lines->engine());
+                // Written in blocks inside the transaction: the pending
+                // changes a browse steps over stay few, whatever the order's size.
+                if (++pending == kBlock) {
+                    lines->Post();
+                    pending = 0;
+                }
             }
             if (!hasLines) continue;
             putOrderTotals(t);
