@@ -9,17 +9,17 @@
 // Where a restarted browse begins: after Browse, Order, Init or Cancel at the
 // first record of the range; after a Put into a key segment at that key; after
 // a record was read, inserted, updated or deleted just after its key.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "instance.h"
 #include "kestav/decimal.h"
 
 namespace kv::vt {
-
-KvStatus afterRecordRead(Instance* inst, int32_t op);
 
 namespace {
 
@@ -129,9 +129,9 @@ char* copyText(const char* text) {
     return out;
 }
 
+}  // namespace
 
-// A value of a field written as a filter-language literal.
-std::string literal(Instance* inst, int32_t field) {
+std::string fieldLiteral(Instance* inst, int32_t field) {
     const KvFieldEntry& e = tableField(inst, field);
     const unsigned char* v = fieldPtr(inst, field);
     char buf[64];
@@ -168,6 +168,8 @@ std::string literal(Instance* inst, int32_t field) {
     }
 }
 
+namespace {
+
 std::string fieldName(const Instance* inst, int32_t field) {
     std::string n(tableField(inst, field).name, 10);
     while (!n.empty() && n.back() == ' ') n.pop_back();
@@ -182,7 +184,7 @@ std::string keyRangeText(Instance* inst, bool continuing) {
     for (int i = 0; i < inst->inherited && i < k.segmentCount; ++i) {
         if (!out.empty()) out += " AND ";
         const int32_t f = k.fields[static_cast<size_t>(i)];
-        out += fieldName(inst, f) + " = " + literal(inst, f);
+        out += fieldName(inst, f) + " = " + fieldLiteral(inst, f);
     }
     if (continuing) {
         const char* op = inst->ascending ? " > " : " < ";
@@ -191,10 +193,10 @@ std::string keyRangeText(Instance* inst, bool continuing) {
             std::string term;
             for (int j = inst->inherited; j < i; ++j) {
                 const int32_t f = k.fields[static_cast<size_t>(j)];
-                term += fieldName(inst, f) + " = " + literal(inst, f) + " AND ";
+                term += fieldName(inst, f) + " = " + fieldLiteral(inst, f) + " AND ";
             }
             const int32_t f = k.fields[static_cast<size_t>(i)];
-            term += fieldName(inst, f) + op + literal(inst, f);
+            term += fieldName(inst, f) + op + fieldLiteral(inst, f);
             after += (after.empty() ? "(" : " OR (") + term + ")";
         }
         if (!after.empty()) out += (out.empty() ? "(" : " AND (") + after + ")";
@@ -357,7 +359,7 @@ KvStatus opFetch(Instance* inst, bool lock, bool filterFetch) {
         if (s == KV_BROWSE_RESTART) inst->mustRestart = true;
         return s;
     }
-    status = afterRecordRead(inst, op);
+    status = afterRecordRead(inst, op, inst->def->hooks.recalc != nullptr);
     inst->mustRestart = false;
     if (childSlot(inst) >= 0 && inst->def->childRevisions) merge(status, childCall(inst, KV_OP_CANCEL));
     return status;
@@ -395,41 +397,99 @@ KvStatus opFilterSelect(Instance* inst, KvCallBlock* b) {
     return status;
 }
 
+namespace {
+
+// What a count walks: the filter, the instance whose record evaluates it, and
+// the pending changes (key-0 values and records) that stand for table rows.
+struct CountWalk {
+    Instance* inst;
+    KvFilter* filter;
+    std::vector<std::vector<unsigned char>> pending;  // live pending records
+    std::vector<std::vector<unsigned char>> held;     // every pending record (its key 0 hides the row)
+    bool failed = false;                              // the filter could not be evaluated
+};
+
+bool sameKey0Prefix(const Instance* inst, const unsigned char* a, const unsigned char* b, int segments) {
+    const ViewKey& k0 = inst->def->orders[0];
+    for (int i = 0; i < segments && i < k0.segmentCount; ++i) {
+        const KvFieldEntry& e = tableField(inst, k0.fields[static_cast<size_t>(i)]);
+        if (kvFieldCompare(static_cast<int16_t>(e.type), static_cast<int16_t>(e.size),
+                           static_cast<int16_t>(e.decimals), a + e.offset, b + e.offset) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The record as the view shows it (calculated fields too) tested by the filter.
+KvStatus matches(CountWalk& w, const void* record) {
+    Instance* inst = w.inst;
+    std::memcpy(inst->record, record, inst->recordLength);
+    if (inst->def->hooks.recalc) inst->def->hooks.recalc(inst);
+    if (!w.filter) return 0;
+    KvStatus m = filterMatch(w.filter);
+    return m == KV_FILTER_NO_MATCH_END ? KvStatus{KV_FILTER_NO_MATCH} : m;
+}
+
+KvStatus acceptRow(void* user, const void* record) {
+    auto& w = *static_cast<CountWalk*>(user);
+    const int keySegments = w.inst->def->orders[0].segmentCount;
+    for (const auto& p : w.held)
+        if (sameKey0Prefix(w.inst, p.data(), static_cast<const unsigned char*>(record), keySegments))
+            return KV_FILTER_NO_MATCH;  // the pending version counts instead
+    KvStatus m = matches(w, record);
+    if (m != 0 && m != KV_FILTER_NO_MATCH) w.failed = true;
+    return m;
+}
+
+}  // namespace
+
 KvStatus opFilterCount(Instance* inst, KvCallBlock* b) {
     int32_t count = 0;
     KvStatus status = 0;
-    if (inst->def->schema && inst->def->variant != Variant::Process) {
-        // Count with a temporary browse so that pending changes, the parent's
-        // key and calculated fields count as they show; the browse state and
-        // the record are put back afterwards.
-        unsigned char* keep = new (std::nothrow) unsigned char[inst->recordLength];
-        if (!keep) return raiseViewMessage(inst, 31003, 31020, 0, KV_MEMORY);
-        std::memcpy(keep, inst->record, inst->recordLength);
-        const bool asc = inst->ascending;
-        char* oldText = copyText(inst->filterText);
-        status = opBrowse(inst, static_cast<const char*>(b->data), true, false);
-        while (!stops(status)) {
-            KvStatus s = opFetch(inst, false, false);
-            if (s == KV_BROWSE_END) break;
-            if (stops(s)) {
-                status = s;
-                break;
-            }
-            ++count;
-        }
-        std::memcpy(inst->record, keep, inst->recordLength);
-        delete[] keep;
-        releaseFilters(inst);
-        if (oldText) {
-            KvFilterFields cb = callbacksFor(inst);
-            inst->filterText = oldText;
-            if (filterCompile(oldText, &cb, &inst->filter) != 0) inst->filter = nullptr;
-        }
-        inst->ascending = asc;
-        inst->mustRestart = true;
-        inst->restartMode = 0;
-        inst->positioned = false;
+    if (b->data2) *static_cast<int32_t*>(b->data2) = 0;
+    if (!inst->def->schema || inst->def->variant == Variant::Process || !inst->tableOpen) return 0;
+    // Counted in storage, as the records would show (pending changes, the
+    // parent's key and calculated fields), without fetching through the view:
+    // no observer hears of it, no child is cascaded to, and the browse, the
+    // record and its attributes stay as they were.
+    KvFilterFields cb = callbacksFor(inst);
+    CountWalk w{inst, nullptr, {}, {}};
+    KvStatus s = filterCompile(static_cast<const char*>(b->data), &cb, &w.filter);
+    if (stops(s)) return raiseFilterError(inst, kStepCompile, s);
+    const int n = fieldCount(inst);
+    std::vector<unsigned char> keep(inst->record, inst->record + inst->recordLength);
+    std::vector<uint32_t> keepAttributes(inst->attributes, inst->attributes + n + 1);
+    status = copyInheritedSegments(inst);
+    const std::vector<unsigned char> range(inst->record, inst->record + inst->recordLength);
+    if (!stops(status) && inst->revisions && inst->changeSet && csHasChanges(inst->changeSet)) {
+        s = csList(
+            inst->changeSet,
+            [](void* user, int32_t kind, const void* record) -> KvStatus {
+                auto& walk = *static_cast<CountWalk*>(user);
+                const auto* r = static_cast<const unsigned char*>(record);
+                walk.held.emplace_back(r, r + walk.inst->recordLength);
+                if (kind != KV_CS_DELETED) walk.pending.emplace_back(r, r + walk.inst->recordLength);
+                return 0;
+            },
+            &w);
+        if (stops(s)) status = raiseChangeSetError(inst, s);
     }
+    if (!stops(status)) {
+        s = dbCountRange(inst->link, inst->file, 0, range.data(), static_cast<int16_t>(inst->inherited), w.filter,
+                         acceptRow, &w, w.held.empty() ? 0 : KV_COUNT_ASK_EVERY, &count);
+        if (stops(s)) status = w.failed ? raiseFilterError(inst, kStepMatch, s) : raiseDbError(inst, s);
+    }
+    for (const auto& p : w.pending) {
+        if (stops(status)) break;
+        if (!sameKey0Prefix(inst, p.data(), range.data(), inst->inherited)) continue;
+        KvStatus m = matches(w, p.data());
+        if (m == 0) ++count;
+        else if (m != KV_FILTER_NO_MATCH) status = raiseFilterError(inst, kStepMatch, m);
+    }
+    if (w.filter) filterRelease(w.filter);
+    std::memcpy(inst->record, keep.data(), keep.size());
+    std::copy(keepAttributes.begin(), keepAttributes.end(), inst->attributes);
+    if (stops(status)) count = 0;
     if (b->data2) *static_cast<int32_t*>(b->data2) = count;
     return status;
 }

@@ -5,6 +5,7 @@
 // Other views are reached only through viewOp with a call block of their
 // own, never by linking against them.
 #include <cstring>
+#include <string>
 
 #include "instance.h"
 #include "kestav/decimal.h"
@@ -247,6 +248,28 @@ KvStatus cascadeDeleteChildren(Instance* inst) {
     if (c < 0) return 0;
     const SlotState& st = inst->slots[static_cast<size_t>(c)];
     KvStatus status = 0;
+    // The child's browse is bounded by this header's key whether or not the
+    // child was composed back with this view (then it would follow its parent
+    // on its own): its key fields receive the key, and the browse's filter
+    // names them, so no record under another header is reached.
+    std::string underKey;
+    if (st.related) {
+        const ViewKey& k0 = inst->def->orders[0];
+        for (int i = 0; i < st.childSegments && !stops(status); ++i) {
+            const int32_t own = k0.fields[static_cast<size_t>(i)];
+            const int32_t theirs = st.childFields[static_cast<size_t>(i)];
+            const KvFieldEntry& e = tableField(inst, own);
+            merge(status, callView(st.pair, KV_OP_PUT, theirs, e.size, inst->record + e.offset));
+            char name[11] = {};
+            char desc[33] = {};
+            merge(status, callView(st.pair, KV_OP_FIELD_DESCRIPTION, theirs, 0, name, desc));
+            std::string n(name, 10);
+            while (!n.empty() && n.back() == ' ') n.pop_back();
+            if (!underKey.empty()) underKey += " AND ";
+            underKey += n + " = " + fieldLiteral(inst, own);
+        }
+        if (stops(status)) return status;
+    }
     if (st.related) {
         // Clear the child's own key segments first so that its browse covers
         // every record under this header's key.
@@ -264,7 +287,8 @@ KvStatus cascadeDeleteChildren(Instance* inst) {
         }
         if (stops(status)) return status;
     }
-    merge(status, callView(st.pair, KV_OP_BROWSE, 0, 0, nullptr, nullptr, nullptr, 1));
+    merge(status, callView(st.pair, KV_OP_BROWSE, 0, 0, underKey.empty() ? nullptr : underKey.data(), nullptr,
+                           nullptr, 1));
     if (stops(status)) return status;
     for (;;) {
         KvStatus s = callView(st.pair, KV_OP_FETCH);

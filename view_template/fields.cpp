@@ -539,7 +539,7 @@ KvStatus opPresentation(Instance* inst, KvCallBlock* b) {
         loadMask(inst, p, static_cast<char*>(b->data2), static_cast<int32_t>(b->handle > 0 ? b->handle : 1));
         return 0;
     }
-    if (!isList(p)) return badFieldNumber(inst, f, 1000);
+    if (!isList(p)) return raiseViewMessage(inst, 31017, fieldDescription(inst, f), 0, 1000);
     auto* values = static_cast<int16_t*>(b->data2);
     for (int i = 0; i < p->count; ++i) values[i] = p->values[i];
     if (b->data3) {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "kestav/changeset.h"
 #include "kestav/db.h"
@@ -123,7 +124,6 @@ struct Instance {
     int32_t extraSize = 0;
 
     KvChangeSet* changeSet = nullptr;
-    bool changeSetAttached = false;      // a change-set handle is attached: Insert/Delete refused
 
     int txDepth = 0;
     std::array<int32_t, kMaxTransactions> txHandles{};
@@ -194,7 +194,8 @@ void markKeyAttributes(Instance* inst, int oldOrder, int newOrder);
 void clearChangedBits(Instance* inst);
 
 // Record operations (records.cpp).
-KvStatus afterRecordRead(Instance* inst, int32_t op);
+// After a record was read or fetched; a fetch has recalculated it already.
+KvStatus afterRecordRead(Instance* inst, int32_t op, bool recalculated = false);
 KvStatus opOpen(KvCallBlock* b, int32_t size, bool withFlags);
 KvStatus opClose(Instance* inst);
 KvStatus opCreateTables(KvCallBlock* b);
@@ -226,6 +227,9 @@ KvStatus opFilterCount(Instance* inst, KvCallBlock* b);
 KvStatus opFilterDelete(Instance* inst, KvCallBlock* b);
 KvStatus opTableEmpty(Instance* inst);
 void releaseFilters(Instance* inst);
+// A field's value in the current record as a filter-language literal (quoted
+// and escaped for characters).
+std::string fieldLiteral(Instance* inst, int32_t field);
 void endBrowse(Instance* inst);
 
 // Change sets (revisions.cpp).

@@ -4,7 +4,11 @@
 //
 // Choices made here:
 //   - A Read that finds no record answers 119 without raising a message: the
-//     callers use Read to ask whether a record exists.
+//     callers use Read to ask whether a record exists.  Update and Delete of a
+//     missing record are refusals of a write and say so once.
+//   - A header posts its child's pending changes inside its own transaction;
+//     when its write fails and the transaction rolls back, the change set
+//     takes the posted changes back, so nothing the clerk entered is lost.
 //   - Insert, Update and Delete of a header that cascades to a child run in a
 //     transaction of their own, so that a failing child leaves neither the
 //     header nor the child half written.
@@ -317,10 +321,10 @@ KvStatus opInit(Instance* inst, int32_t op) {
 
 // ---- Read, Exists, Dirty, Verify -----------------------------------------------------------------------
 
-KvStatus afterRecordRead(Instance* inst, int32_t op) {
+KvStatus afterRecordRead(Instance* inst, int32_t op, bool recalculated) {
     KvStatus status = 0;
     inst->recordRead = true;
-    if (inst->def->hooks.recalc) mergeWeak(status, statusByOp(op, inst->def->hooks.recalc(inst)));
+    if (inst->def->hooks.recalc && !recalculated) mergeWeak(status, statusByOp(op, inst->def->hooks.recalc(inst)));
     if (inst->def->hooks.afterRead)
         for (int f = 1; f <= fieldCount(inst); ++f) mergeWeak(status, inst->def->hooks.afterRead(inst, f));
     mergeWeak(status, raiseEvent(inst, 31, op, 0));
@@ -399,7 +403,6 @@ KvStatus withCascadeTransaction(Instance* inst, Body body) {
 KvStatus opInsert(Instance* inst) {
     KvStatus status = needRight(inst, 1, kStrInsert);
     if (stops(status)) return status;
-    if (inst->changeSetAttached) return raisePlatformError(inst, KV_CHANGESET_ATTACHED, 1028);
     if (inst->def->variant == Variant::Process) return 0;
     merge(status, verifyRecord(inst));
     if (stops(status)) return status;
@@ -436,21 +439,32 @@ KvStatus opUpdate(Instance* inst) {
     if (stops(status)) return status;
     if (inst->def->hooks.beforeUpdate) merge(status, statusByOp(KV_OP_UPDATE, inst->def->hooks.beforeUpdate(inst)));
     if (stops(status)) return status;
+    if (!(inst->recordRead && inst->positioned)) {
+        KvStatus found = lookUp(inst);
+        if (stops(found)) return inst->revisions ? raiseChangeSetError(inst, found) : raiseDbError(inst, found);
+    }
     KvStatus s = withCascadeTransaction(inst, [&]() -> KvStatus {
         KvStatus r = 0;
         if (hasChild(inst) && inst->def->childRevisions) merge(r, childCall(inst, KV_OP_POST));
         if (stops(r)) return r;
-        if (!(inst->recordRead && inst->positioned)) {
-            KvStatus found = lookUp(inst);
-            if (found == KV_NOT_FOUND) return found;
-            if (stops(found)) return inst->revisions ? raiseChangeSetError(inst, found) : raiseDbError(inst, found);
-        }
         KvStatus w = inst->revisions ? csUpdate(inst->changeSet, inst->record)
                                      : dbUpdate(inst->link, inst->file, inst->record);
         if (w == KV_CHANGED_BY_OTHER && !inst->revisions) {
-            // Another session changed the record since it was read: merge and retry once.
+            // Another session changed the record since it was read: merge and
+            // write again, once.  In a transaction of their own, so that the
+            // record stays locked from the merge to the write (a row lock, or
+            // the database's write lock where there are no row locks).
+            w = txPush(inst);
+            if (stops(w)) return w;
             w = dbReconcile(inst->link, inst->file, -1, inst->record);
             if (!stops(w)) w = dbUpdate(inst->link, inst->file, inst->record);
+            if (stops(w)) {
+                KvStatus failed = raiseDbError(inst, w);
+                txPop(inst, false);
+                return failed;
+            }
+            KvStatus end = txPop(inst, true);
+            if (stops(end)) return end;
         }
         if (stops(w)) return inst->revisions ? raiseChangeSetError(inst, w) : raiseDbError(inst, w);
         merge(r, w);
@@ -470,7 +484,6 @@ KvStatus opUpdate(Instance* inst) {
 KvStatus opDelete(Instance* inst) {
     KvStatus status = needRight(inst, 4, kStrDelete);
     if (stops(status)) return status;
-    if (inst->changeSetAttached) return raisePlatformError(inst, KV_CHANGESET_ATTACHED, 1028);
     if (inst->def->variant == Variant::Process) return 0;
     if (inst->def->hooks.beforeDelete) merge(status, statusByOp(KV_OP_DELETE, inst->def->hooks.beforeDelete(inst)));
     if (stops(status)) return status;
@@ -480,7 +493,6 @@ KvStatus opDelete(Instance* inst) {
         KvStatus r = 0;
         if (!(inst->recordRead && inst->positioned)) {
             KvStatus found = lookUp(inst);
-            if (found == KV_NOT_FOUND) return found;
             if (stops(found)) return inst->revisions ? raiseChangeSetError(inst, found) : raiseDbError(inst, found);
         }
         if (inst->def->hooks.onDelete) merge(r, statusByOp(KV_OP_DELETE, inst->def->hooks.onDelete(inst)));

@@ -2,7 +2,11 @@
 // detail follows its parent's key, and the header's operations cascade.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "view_harness.h"
 
@@ -202,6 +206,217 @@ TEST_F(ComposeTest, DeletingAnItemRateDeletesItsPriceLists) {
     EXPECT_EQ(0, rates.op(KV_OP_DELETE));
     EXPECT_EQ(0, count(site.session(), "LX0303", "ITEMNO = \"A-100\""));
     EXPECT_EQ(2, count(site.session(), "LX0303", "ITEMNO = \"B-200\""));
+}
+
+
+// ---- a failed header write keeps the child's pending lines ---------------------------------
+
+// A header view over a child view with change sets, as the entry screen and
+// the rate maintenance compose them, with what differs between the two pairs.
+struct HeaderPair {
+    const char* name;
+    const char* header;
+    const char* child;
+    std::vector<std::pair<std::string, std::string>> key;  // the header's key fields and values
+    std::string conflictField, theirs, mine;               // a field both sessions change
+    std::function<void(View& child, int line)> fillLine;   // the child's key beyond the header's
+};
+
+const HeaderPair kOrders{"orders", "LX0301", "LX0302",
+                         {{"FREIGHTNO", "FB1"}, {"PONUMBER", "PO1"}},
+                         "POVENDNAME", "Their vendor", "My vendor",
+                         [](View& c, int line) {
+                             c.put("FREIGHTNO", "FB1");
+                             c.put("PONUMBER", "PO1");
+                             c.put("LINENO", std::to_string(line));
+                             c.put("QTY", "1");
+                         }};
+const HeaderPair kRates{"rates", "LX0200", "LX0303",
+                        {{"FMTITEMNO", "A-100"}, {"ITEMNO", "A-100"}},
+                        "UNITWGT", "2", "3",
+                        [](View& c, int line) {
+                            c.put("ITEMNO", "A-100");
+                            c.put("PRICELIST", "PL" + std::to_string(line));
+                            c.put("CURRENCY", "USD");
+                        }};
+
+struct FailedWrite {
+    const HeaderPair* pair;
+    int16_t expected;  // 104 duplicate on Insert, 119 missing on Update, 123 conflict on Update
+};
+
+void PrintTo(const FailedWrite& w, std::ostream* os) { *os << w.pair->name << " " << w.expected; }
+
+class FailedHeaderWriteTest : public ::testing::TestWithParam<FailedWrite> {
+protected:
+    TempSite site;
+};
+
+TEST_P(FailedHeaderWriteTest, KeepsTheChildsPendingLines) {
+    const HeaderPair& p = *GetParam().pair;
+    const int16_t expected = GetParam().expected;
+    KvSession* s = site.session();
+    auto putKey = [&](View& v) {
+        v.op(KV_OP_INIT);
+        for (const auto& [f, value] : p.key) v.put(f, value);
+    };
+    View bill(s, "LX0300");  // the orders' parent bill
+    if (p.header == std::string("LX0301")) {
+        bill.put("FREIGHTNO", "FB1");
+        ASSERT_EQ(0, bill.op(KV_OP_INSERT));
+    }
+    if (expected != 119) {  // the header record is stored already
+        View plain(s, p.header);
+        putKey(plain);
+        plain.put(p.conflictField, "1");
+        ASSERT_EQ(0, plain.op(KV_OP_INSERT)) << TempSite::takeMessages(s).size();
+    }
+    View header(s, p.header), child(s, p.child);
+    if (p.header == std::string("LX0301")) ASSERT_EQ(0, header.compose({&bill, &child}));
+    else ASSERT_EQ(0, header.compose({&child, nullptr}));
+    ASSERT_EQ(0, child.compose({&header}));
+    putKey(header);
+    if (expected == 123) {
+        ASSERT_EQ(0, header.op(KV_OP_READ));
+        KvSession* other = site.signOn("ADMIN");
+        View theirs(other, p.header);
+        putKey(theirs);
+        ASSERT_EQ(0, theirs.op(KV_OP_READ));
+        theirs.put(p.conflictField, p.theirs);
+        ASSERT_EQ(0, theirs.op(KV_OP_UPDATE));
+    }
+    for (int line = 1; line <= 2; ++line) {
+        child.op(KV_OP_INIT);
+        p.fillLine(child, line);
+        ASSERT_EQ(0, child.op(KV_OP_INSERT)) << TempSite::takeMessages(s).size();
+    }
+    header.put(p.conflictField, p.mine);
+    TempSite::takeNumbers(s);
+    EXPECT_EQ(expected, header.op(expected == 104 ? KV_OP_INSERT : KV_OP_UPDATE));
+    EXPECT_EQ(1u, TempSite::takeNumbers(s).size()) << "one message explains the refusal";
+
+    // The lines are pending still, and nothing of them is stored.
+    int32_t pending = 0;
+    child.op(KV_OP_REVISION_EXISTS, 0, 1, &pending);
+    EXPECT_EQ(1, pending);
+    ASSERT_EQ(0, child.browse(nullptr));
+    int seen = 0;
+    while (child.op(KV_OP_FETCH) == 0) ++seen;
+    EXPECT_EQ(2, seen);
+    EXPECT_EQ(0, count(s, p.child, nullptr));
+    // Once the header can be written, the same lines are stored with it.
+    if (expected == 119) {
+        EXPECT_EQ(0, header.op(KV_OP_INSERT)) << TempSite::takeMessages(s).size();
+    } else {
+        putKey(header);
+        ASSERT_EQ(0, header.op(KV_OP_READ));
+        header.put(p.conflictField, p.mine);
+        // A header read discards the child's pending lines; enter them again.
+        for (int line = 1; line <= 2; ++line) {
+            child.op(KV_OP_INIT);
+            p.fillLine(child, line);
+            ASSERT_EQ(0, child.op(KV_OP_INSERT));
+        }
+        EXPECT_EQ(0, header.op(KV_OP_UPDATE));
+    }
+    EXPECT_EQ(2, count(s, p.child, nullptr));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedHeaderWriteTest,
+                         ::testing::Values(FailedWrite{&kOrders, 104}, FailedWrite{&kOrders, 119},
+                                           FailedWrite{&kOrders, 123}, FailedWrite{&kRates, 104},
+                                           FailedWrite{&kRates, 119}, FailedWrite{&kRates, 123}),
+                         [](const ::testing::TestParamInfo<FailedWrite>& i) {
+                             return std::string(i.param.pair->name) + "_" + std::to_string(i.param.expected);
+                         });
+
+// ---- filter count reads storage only -----------------------------------------------------
+
+struct EventLog {
+    std::vector<int32_t> events;
+};
+int16_t logEvent(void* user, int32_t event, int32_t, intptr_t, intptr_t, void*, void*) {
+    static_cast<EventLog*>(user)->events.push_back(event);
+    return 0;
+}
+
+TEST_F(ComposeTest, FilterCountOnAHeaderLeavesItsChildAndBrowseAlone) {
+    EventLog log;  // outlives the views, which report their close to it
+    Bills b(site.session());
+    b.add("FB1", "PO1", 1);
+    b.add("FB1", "PO2", 1);
+    b.add("FB2", "PO3", 1);
+    b.bill.op(KV_OP_INIT);
+    b.bill.put("FREIGHTNO", "FB1");
+    ASSERT_EQ(0, b.bill.op(KV_OP_READ));
+    b.order.op(KV_OP_INIT);
+    b.order.put("FREIGHTNO", "FB1");
+    b.order.put("PONUMBER", "PO1");
+    ASSERT_EQ(0, b.order.op(KV_OP_READ));
+    b.line.op(KV_OP_INIT);
+    b.line.put("FREIGHTNO", "FB1");
+    b.line.put("PONUMBER", "PO1");
+    b.line.put("LINENO", "7");
+    ASSERT_EQ(0, b.line.op(KV_OP_INSERT));
+    ASSERT_EQ(0, b.order.op(KV_OP_NOTIFY, 0, 0, reinterpret_cast<void*>(&logEvent), &log));
+    // Two orders under bill FB1 (the parent's key bounds the count), one of them PO2.
+    for (const auto& [filter, expected] : std::vector<std::pair<const char*, int>>{
+             {nullptr, 2}, {"PONUMBER = PO2", 1}, {"PONUMBER >= PO1 AND POVENDNAME = \"\"", 2}}) {
+        int32_t n = -1;
+        EXPECT_EQ(0, b.order.op(KV_OP_FILTER_COUNT, 0, 0, const_cast<char*>(filter), &n));
+        EXPECT_EQ(expected, n) << (filter ? filter : "(none)");
+    }
+    EXPECT_TRUE(log.events.empty()) << "first event " << (log.events.empty() ? 0 : log.events[0]);
+    EXPECT_EQ("PO1", b.order.get("PONUMBER"));
+    int32_t pending = 0;
+    b.line.op(KV_OP_REVISION_EXISTS, 0, 1, &pending);
+    EXPECT_EQ(1, pending) << "the unsaved line is still there";
+    // The count on the line view sees the pending line too.
+    int32_t n = -1;
+    EXPECT_EQ(0, b.line.op(KV_OP_FILTER_COUNT, 0, 0, nullptr, &n));
+    EXPECT_EQ(2, n);
+    EXPECT_EQ(0, b.line.op(KV_OP_FILTER_COUNT, 0, 0, const_cast<char*>("LINENO = 7"), &n));
+    EXPECT_EQ(1, n);
+}
+
+// ---- a child composed one way only -------------------------------------------------------
+
+TEST_F(ComposeTest, DeletingAHeaderWhoseChildIsNotComposedBackDeletesOnlyItsLines) {
+    {
+        Bills b(site.session());
+        b.add("FB1", "PO1", 1);
+        b.add("FB1", "PO2", 1);
+        b.add("FB2", "PO1", 2);
+    }
+    View order(site.session(), "LX0301"), line(site.session(), "LX0302");
+    ASSERT_EQ(0, order.compose({nullptr, &line}));  // the line view has no parent
+    order.put("FREIGHTNO", "FB1");
+    order.put("PONUMBER", "PO1");
+    ASSERT_EQ(0, order.op(KV_OP_READ));
+    EXPECT_EQ(0, order.op(KV_OP_DELETE));
+    EXPECT_EQ(0, count(site.session(), "LX0302", "FREIGHTNO = FB1 AND PONUMBER = PO1"));
+    EXPECT_EQ(3, count(site.session(), "LX0302", nullptr));
+
+    View rates(site.session(), "LX0200"), lists(site.session(), "LX0303");
+    ASSERT_EQ(0, rates.compose({&lists, nullptr}));
+    for (const char* item : {"A-100", "B-200"}) {
+        rates.op(KV_OP_INIT);
+        rates.put("FMTITEMNO", item);
+        rates.put("ITEMNO", item);
+        rates.put("UNITWGT", "1");
+        ASSERT_EQ(0, rates.op(KV_OP_INSERT));
+        View plain(site.session(), "LX0303", 1 << 7);
+        plain.put("ITEMNO", item);
+        plain.put("PRICELIST", "RETAIL");
+        plain.put("CURRENCY", "USD");
+        ASSERT_EQ(0, plain.op(KV_OP_INSERT));
+    }
+    rates.op(KV_OP_INIT);
+    rates.put("ITEMNO", "A-100");
+    ASSERT_EQ(0, rates.op(KV_OP_READ));
+    EXPECT_EQ(0, rates.op(KV_OP_DELETE));
+    EXPECT_EQ(1, count(site.session(), "LX0303", nullptr));
+    EXPECT_EQ(1, count(site.session(), "LX0303", "ITEMNO = \"B-200\""));
 }
 
 }  // namespace

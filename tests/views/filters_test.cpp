@@ -109,8 +109,12 @@ TEST_F(FiltersTest, PresentationsOfListsAndMasks) {
     EXPECT_EQ('M', h.kind);
     EXPECT_EQ(0, v.op(KV_OP_PRESENTATION, v.field("DESC"), 0, &h));
     EXPECT_EQ(' ', h.kind);
-    EXPECT_EQ(1000, v.op(KV_OP_PRESENTATION, v.field("DESC"), 8, &h, values, texts));
     TempSite::takeMessages(site.session());
+    EXPECT_EQ(1000, v.op(KV_OP_PRESENTATION, v.field("DESC"), 8, &h, values, texts));
+    const std::vector<std::string> said = TempSite::takeMessages(site.session());
+    ASSERT_EQ(1u, said.size());
+    EXPECT_EQ(0u, said[0].find("31017 ")) << said[0];  // no list, rather than no such field
+    EXPECT_NE(std::string::npos, said[0].find("has no list of values")) << said[0];
 }
 
 }  // namespace

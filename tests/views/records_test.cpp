@@ -69,7 +69,13 @@ TEST_F(RecordsTest, UpdateOfAnUnreadRecordLooksItUp) {
     EXPECT_EQ("blind update", v.get("DESC"));
     v.op(KV_OP_INIT);
     v.put("FREIGHTNO", "NOPE");
+    TempSite::takeNumbers(site.session());
     EXPECT_EQ(119, v.op(KV_OP_UPDATE));
+    EXPECT_EQ(1u, TempSite::takeNumbers(site.session()).size()) << "a refused write says why, once";
+    EXPECT_EQ(119, v.op(KV_OP_DELETE));
+    EXPECT_EQ(1u, TempSite::takeNumbers(site.session()).size());
+    EXPECT_EQ(119, v.op(KV_OP_READ));
+    EXPECT_TRUE(TempSite::takeNumbers(site.session()).empty()) << "Read only asks";
 }
 
 TEST_F(RecordsTest, BrowsesBothWaysWithFilters) {

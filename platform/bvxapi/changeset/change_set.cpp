@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace kv::changeset {
 namespace {
@@ -16,7 +17,10 @@ enum Category : int16_t { kStorage = 1, kConstraint = 2, kDefinition = 5 };
 ChangeSet::ChangeSet(RecordLayout layout, std::unique_ptr<TableSource> table)
     : layout_(std::move(layout)), table_(std::move(table)) {}
 
-ChangeSet::~ChangeSet() { endBrowse(); }
+ChangeSet::~ChangeSet() {
+    endBrowse();
+    dropPosted();
+}
 
 // ---- order and lookup ---------------------------------------------------------------
 
@@ -331,6 +335,8 @@ KvStatus ChangeSet::post() {
     // Each write gets a copy, since the table stamps its audit fields into it;
     // the entries stay as they are until every write has succeeded.
     Bytes work;
+    KvStatus result = KV_OK;
+    posting_ = true;
     for (int32_t kind : {KV_CS_DELETED, KV_CS_UPDATED, KV_CS_INSERTED}) {
         for (const Entry* e : ordered_) {
             if (e->kind != kind) continue;
@@ -338,18 +344,70 @@ KvStatus ChangeSet::post() {
             KvStatus s = kind == KV_CS_DELETED   ? table_->remove(work.data())
                          : kind == KV_CS_UPDATED ? table_->update(work.data())
                                                  : table_->insert(work.data());
-            if (kvStatusStops(s)) return failFromTable(s);
+            if (kvStatusStops(s)) {
+                result = failFromTable(s);
+                break;
+            }
+        }
+        if (result != KV_OK) break;
+    }
+    posting_ = false;
+    if (result == KV_OK) {
+        // Written, but durable only when the transaction around the post
+        // commits: until then the entries wait outside the set.
+        Posted p;
+        p.serial = ++serial_;
+        p.entries = std::move(byKey0_);
+        byKey0_.clear();
+        ordered_.clear();
+        const uint64_t serial = p.serial;
+        p.watch = table_->watchTransaction([this, serial](bool committed) { settle(serial, committed); });
+        if (p.watch != 0) posted_.push_back(std::move(p));
+    }
+    for (const auto& [serial, committed] : std::exchange(deferred_, {})) settle(serial, committed);
+    return result;
+}
+
+void ChangeSet::settle(uint64_t serial, bool committed) {
+    if (posting_) {  // the walk over the entries must not see them change
+        deferred_.emplace_back(serial, committed);
+        return;
+    }
+    auto it = std::find_if(posted_.begin(), posted_.end(), [serial](const Posted& p) { return p.serial == serial; });
+    if (it == posted_.end()) return;
+    std::vector<std::unique_ptr<Entry>> entries = std::move(it->entries);
+    posted_.erase(it);
+    if (!committed) restore(std::move(entries));
+}
+
+void ChangeSet::restore(std::vector<std::unique_ptr<Entry>> entries) {
+    endBrowse();
+    for (std::unique_ptr<Entry>& older : entries) {
+        Entry* newer = findByKey0(older->record.data());
+        if (newer == nullptr) {
+            add(std::move(older));
+        } else if (older->kind == KV_CS_INSERTED && newer->kind == KV_CS_UPDATED) {
+            newer->kind = KV_CS_INSERTED;  // the table does not hold it after all
+            newer->deleted.clear();
+        } else if (older->kind == KV_CS_INSERTED && newer->kind == KV_CS_DELETED) {
+            erase(newer);
+        } else if (older->kind == KV_CS_DELETED && newer->kind == KV_CS_INSERTED) {
+            newer->kind = KV_CS_UPDATED;  // the table holds it again
+            newer->deleted = older->record;
         }
     }
-    ordered_.clear();
-    byKey0_.clear();
-    return KV_OK;
+}
+
+void ChangeSet::dropPosted() {
+    for (const Posted& p : posted_) table_->unwatchTransaction(p.watch);
+    posted_.clear();
 }
 
 KvStatus ChangeSet::discard() {
     endBrowse();
     ordered_.clear();
     byKey0_.clear();
+    dropPosted();
     return KV_OK;
 }
 

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "changeset/record_layout.h"
@@ -100,6 +101,20 @@ private:
     KvStatus advanceTable();
     void endBrowse();
 
+    // Entries posted inside a transaction that has not reached the database
+    // yet: they come back into the set when that transaction is rolled back
+    // (a header whose own write failed after posting its lines), and are
+    // dropped when it commits.
+    struct Posted {
+        uint64_t serial = 0;
+        uint64_t watch = 0;
+        std::vector<std::unique_ptr<Entry>> entries;
+    };
+    void settle(uint64_t serial, bool committed);
+    // Put posted entries back under the set's current entries (which are newer).
+    void restore(std::vector<std::unique_ptr<Entry>> entries);
+    void dropPosted();
+
     RecordLayout layout_;
     std::unique_ptr<TableSource> table_;
     int order_ = 0;
@@ -109,6 +124,10 @@ private:
     std::unique_ptr<Browse> browse_;
     KvStatus status_ = KV_OK;
     KvDbError error_{};
+    std::vector<Posted> posted_;
+    uint64_t serial_ = 0;
+    bool posting_ = false;                                 // post() is writing
+    std::vector<std::pair<uint64_t, bool>> deferred_;      // outcomes met while posting
 };
 
 // Makes a set over any table source (csCreate passes the db routines' one).

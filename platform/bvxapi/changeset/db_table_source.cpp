@@ -1,6 +1,8 @@
 // TableSource over the db routines: a change set's table on a link.
 #include "changeset/table_source.h"
 
+#include "storage/link.h"
+
 namespace kv::changeset {
 namespace {
 
@@ -21,6 +23,13 @@ public:
     void lastError(KvDbError* error) override {
         error->size = sizeof(KvDbError);
         dbLastError(link_, error);
+    }
+    uint64_t watchTransaction(std::function<void(bool)> fn) override {
+        kv::storage::Link* link = kv::storage::findLink(link_);
+        return link ? link->watch(std::move(fn)) : 0;
+    }
+    void unwatchTransaction(uint64_t id) override {
+        if (kv::storage::Link* link = kv::storage::findLink(link_)) link->unwatch(id);
     }
 
 private:

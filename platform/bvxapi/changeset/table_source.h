@@ -6,6 +6,8 @@
 // answers a db.h status and, on a failure, leaves the details for lastError.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "kestav/db.h"
@@ -27,6 +29,11 @@ public:
     virtual KvStatus update(void* record) = 0;
     virtual KvStatus remove(const void* record) = 0;
     virtual void lastError(KvDbError* error) = 0;
+    // Calls fn once with the outcome of the transaction open now: true when it
+    // is committed to the database, false when it is rolled back.  0 (fn not
+    // kept) when no transaction is open: what was written is durable already.
+    virtual uint64_t watchTransaction(std::function<void(bool committed)> /*fn*/) { return 0; }
+    virtual void unwatchTransaction(uint64_t /*id*/) {}
 };
 
 // The table behind a link and a table handle, through the db routines.

@@ -128,6 +128,71 @@ extern "C" KvStatus dbFilterCount(KvLink handle, KvFile file, const char* filter
     });
 }
 
+extern "C" KvStatus dbCountRange(KvLink handle, KvFile file, int16_t key, const void* record,
+                                 int16_t prefixSegments, const KvFilter* filter, KvRecordTest accept,
+                                 void* user, int32_t flags, int32_t* count) {
+    return withTable(handle, file, [&](Link& link, OpenTable& t) -> KvStatus {
+        const TableDef& def = *t.table->def;
+        if (KvStatus s = checkKey(link, def, key); s != KV_OK) return s;
+        const KeyDef& k = def.keys[static_cast<std::size_t>(key)];
+        if (!count || (prefixSegments > 0 && !record) || prefixSegments < 0 ||
+            static_cast<std::size_t>(prefixSegments) > k.segments.size())
+            return link.fail(KV_INVALID_ARGUMENT, kStorage, 0,
+                             "Counting records of " + def.name + " needs a place for the count and a record "
+                             "with a key prefix of 0 to " + std::to_string(k.segments.size()) + " segments.");
+        *count = 0;
+        // A browse state of its own: the handle's browse stays where it is.
+        BrowseState st;
+        bool whole = false;
+        pushDown(def, link.dialect(), filter, st, &whole);
+        const auto* rec = static_cast<const unsigned char*>(record);
+        if (!accept || (whole && !(flags & KV_COUNT_ASK_EVERY))) {
+            std::string sql = def.sqlCountAll;
+            std::vector<std::string> terms;
+            if (!st.filterSql.empty()) terms.push_back("(" + st.filterSql + ")");
+            std::size_t p = st.params.size();
+            for (int i = 0; i < prefixSegments; ++i)
+                terms.push_back(link.dialect().column(def.fields[static_cast<std::size_t>(k.segments[static_cast<std::size_t>(i)])].name) +
+                                " = " + link.dialect().placeholder(p++));
+            for (std::size_t i = 0; i < terms.size(); ++i) sql += (i ? " AND " : " WHERE ") + terms[i];
+            Statement* s = link.conn().statement(sql);
+            if (!s) return link.failBackend("Counting the records of table " + def.name);
+            StatementUse use(s);
+            // One scratch for both: the filter's values and the prefix's stay bound together.
+            link.scratch().prepare(st.params.size() + static_cast<std::size_t>(prefixSegments));
+            for (std::size_t i = 0; i < st.params.size(); ++i)
+                if (!bindParam(*s, static_cast<int>(i), st.params[i], st.patterns[i], link.scratch()))
+                    return link.fail(KV_FILTER_VALUE, kFilterCategory, 0,
+                                     "A filter value for table " + def.name + " cannot be used; correct the filter.");
+            if (prefixSegments > 0 && !bindKey(*s, static_cast<int>(st.params.size()), def, key, 0, prefixSegments,
+                                               rec, link.scratch()))
+                return failBadValue(link, def, rec);
+            if (s->step() != Step::Row) return link.failBackend("Counting the records of table " + def.name);
+            *count = static_cast<int32_t>(s->columnInt(0));
+            return KV_OK;
+        }
+        BrowseSpec plan;
+        plan.key = key;
+        plan.prefix = prefixSegments;
+        plan.fromStart = true;
+        plan.anchor = prefixSegments > 0 ? rec : nullptr;
+        browseOpen(link, *t.table, st, plan);
+        std::vector<unsigned char> row(def.recordLength());
+        if (prefixSegments > 0) std::memcpy(row.data(), rec, row.size());
+        int32_t n = 0;
+        for (;;) {
+            KvStatus s = browseNext(link, *t.table, st, row.data());
+            if (s == KV_END_OF_RANGE) break;
+            if (s != KV_OK) return s;
+            KvStatus a = accept(user, row.data());
+            if (a == KV_OK) ++n;
+            else if (a != KV_FILTER_NO_MATCH) return a;
+        }
+        *count = n;
+        return KV_OK;
+    });
+}
+
 extern "C" KvStatus dbFilterDelete(KvLink handle, KvFile file, const char* filterText) {
     return withTable(handle, file, [&](Link& link, OpenTable& t) -> KvStatus {
         const TableDef& def = *t.table->def;

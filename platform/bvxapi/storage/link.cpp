@@ -3,6 +3,7 @@
 // closing links.
 #include "storage/link.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <mutex>
@@ -65,6 +66,7 @@ KvStatus Link::failBackend(const std::string& what) {
         memory_.dropLevel(1);
         depth_ = 0;
         touchAll();
+        rolledBack(1);
         extra = " The open transaction was rolled back; repeat the whole change.";
     }
     switch (e.kind) {
@@ -121,6 +123,36 @@ void Link::touchAll() {
     for (auto& [name, state] : tables_) ++state->generation;
 }
 
+uint64_t Link::watch(std::function<void(bool)> fn) {
+    static std::atomic<uint64_t> next{1};
+    if (depth_ == 0) return 0;
+    const uint64_t id = next++;
+    watchers_.push_back(Watcher{id, depth_, std::move(fn)});
+    return id;
+}
+
+void Link::unwatch(uint64_t id) {
+    for (auto it = watchers_.begin(); it != watchers_.end(); ++it)
+        if (it->id == id) {
+            watchers_.erase(it);
+            return;
+        }
+}
+
+void Link::rolledBack(int level) {
+    // Taken out first: a watcher may register or unregister others.
+    std::vector<Watcher> gone;
+    for (auto it = watchers_.begin(); it != watchers_.end();) {
+        if (it->level >= level) {
+            gone.push_back(std::move(*it));
+            it = watchers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = gone.rbegin(); it != gone.rend(); ++it) it->fn(false);
+}
+
 KvStatus Link::begin(int32_t* handle) {
     int level = depth_ + 1;
     if (level == 1 && implicit_) {
@@ -148,6 +180,14 @@ KvStatus Link::commit(int32_t handle) {
     if (!conn_->execute(dialect().commit(depth_))) return failBackend("Committing the transaction");
     memory_.mergeLevel(depth_);
     --depth_;
+    if (depth_ > 0) {
+        for (Watcher& w : watchers_)
+            if (w.level > depth_) w.level = depth_;
+    } else {
+        std::vector<Watcher> done = std::move(watchers_);
+        watchers_.clear();
+        for (Watcher& w : done) w.fn(true);
+    }
     return KV_OK;
 }
 
@@ -167,6 +207,7 @@ KvStatus Link::rollback(int32_t handle) {
     // What was remembered or fetched in this level may be undone now.
     memory_.dropLevel(level);
     touchAll();
+    rolledBack(level);
     if (!ok) return failBackend("Rolling back the transaction");
     --depth_;
     return KV_OK;
@@ -196,6 +237,7 @@ void Link::rollbackAll() {
         touchAll();
     }
     depth_ = 0;
+    rolledBack(1);
 }
 
 // ---- catalog -----------------------------------------------------------------------

@@ -6,6 +6,8 @@
 // the registry itself may be used from any thread.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -120,6 +122,13 @@ public:
         return c != KV_OK ? c : r;
     }
 
+    // Outcome watchers: fn is called once, with true when the level open at
+    // registration reaches the database (the outermost level commits), with
+    // false when it or a level around it is rolled back.  Answers 0 (fn not
+    // kept) when no transaction is open.  Ids are unique across links.
+    uint64_t watch(std::function<void(bool committed)> fn);
+    void unwatch(uint64_t id);
+
     ReadMemory& memory() { return memory_; }
     BindScratch& scratch() { return scratch_; }
     // A work record of length bytes (which = 0 or 1), kept between calls.
@@ -135,6 +144,14 @@ private:
     KvDbError error_{};
     int depth_ = 0;
     bool implicit_ = false;  // the implicit transaction of locks is open
+    struct Watcher {
+        uint64_t id;
+        int level;
+        std::function<void(bool)> fn;
+    };
+    std::vector<Watcher> watchers_;  // in registration order
+    // Tell the watchers of levels from `level` up that they were rolled back (newest first).
+    void rolledBack(int level);
     std::map<KvFile, OpenTable> files_;
     std::unordered_map<std::string, std::shared_ptr<TableState>> tables_;  // by upper-case name
     ReadMemory memory_;

@@ -124,7 +124,12 @@ extern "C" KvStatus dbExists(KvLink handle, KvFile file, int16_t key, const void
     return withTable(handle, file, [&](Link& link, OpenTable& t) -> KvStatus {
         const TableDef& def = *t.table->def;
         if (KvStatus s = checkKey(link, def, key); s != KV_OK) return s;
-        return exists(link, def, key, static_cast<const unsigned char*>(record));
+        const auto* rec = static_cast<const unsigned char*>(record);
+        KvStatus s = exists(link, def, key, rec);
+        if (s == KV_NOT_FOUND)  // for a caller that reports it
+            return link.fail(KV_NOT_FOUND, kStorage, 0,
+                             "No record with key " + keyText(def, key, rec) + " exists in " + def.name + ".");
+        return s;
     });
 }
 
@@ -236,7 +241,9 @@ extern "C" KvStatus dbReconcile(KvLink handle, KvFile file, int16_t key, void* r
         const std::size_t len = def.recordLength();
         unsigned char* theirs = link.work(1, len);
         int64_t revision = 0;
-        if (KvStatus s = fetchByKey(link, def, key, mine, theirs, &revision); s != KV_OK) return s;
+        // Read under the row lock: the update that follows then writes over
+        // exactly this version, with no third change slipping in between.
+        if (KvStatus s = fetchLocked(link, def, key, mine, theirs, &revision); s != KV_OK) return s;
         const std::string identity = recordIdentity(def, theirs);
         const ReadMemory::Entry* seen = link.memory().find(identity);
         if (!seen)

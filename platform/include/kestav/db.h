@@ -94,6 +94,19 @@ KvStatus dbFetchBlock(KvLink link, KvFile file, void* buffer, int16_t count, int
 /* Delete or count the records that satisfy filterText (null or "" = all). */
 KvStatus dbFilterDelete(KvLink link, KvFile file, const char* filterText);
 KvStatus dbFilterCount(KvLink link, KvFile file, const char* filterText, int32_t* count);
+/* Count the records of a range without disturbing the handle's browse: the
+   records whose first prefixSegments segments of key `key` equal record's,
+   that the database part of the compiled filter (may be null) selects, and
+   that accept (may be null) takes.  accept answers KV_OK to count the record,
+   KV_FILTER_NO_MATCH to pass it over; any other status ends the count and is
+   answered.  accept is asked for every record only when the query does not
+   express the whole filter or flags has KV_COUNT_ASK_EVERY; otherwise the
+   database counts alone. */
+enum { KV_COUNT_ASK_EVERY = 1 };
+typedef KvStatus (*KvRecordTest)(void* user, const void* record);
+KvStatus dbCountRange(KvLink link, KvFile file, int16_t key, const void* record, int16_t prefixSegments,
+                      const KvFilter* filter, KvRecordTest accept, void* user, int32_t flags,
+                      int32_t* count);
 KvStatus dbEmptyTable(KvLink link, KvFile file);
 
 /* ---- link ------------------------------------------------------------------------------ */
