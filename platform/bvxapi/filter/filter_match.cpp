@@ -6,6 +6,8 @@
 // first child that decides them.
 #include "filter_match.h"
 
+#include <cstdint>
+
 #include "kestav/decimal.h"
 
 namespace kv::filter {
@@ -56,25 +58,53 @@ KvStatus evaluate(const KvFilterFields& fields, const Node& node) {
     return KV_FILTER_NO_MATCH;
 }
 
+namespace {
+
+// One character of UTF-8 text at pos, as the databases' pattern matching
+// reads one: a byte from 0xC0 up starts a character that takes every
+// continuation byte (0x80..0xBF) after it; any other byte is a character of
+// its own.  Answers the character's code (malformed ones as U+FFFD, so that
+// they compare alike) and moves pos past it.
+uint32_t nextChar(std::string_view text, std::size_t& pos) {
+    uint32_t c = static_cast<unsigned char>(text[pos++]);
+    if (c < 0xC0) return c;
+    c = c < 0xE0 ? c & 0x1F : c < 0xF0 ? c & 0x0F : c < 0xF8 ? c & 0x07 : c < 0xFC ? c & 0x03 : c < 0xFE ? c & 0x01 : 0;
+    while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80)
+        c = (c << 6) + (static_cast<unsigned char>(text[pos++]) & 0x3F);
+    if (c < 0x80 || (c & 0xFFFFF800) == 0xD800 || (c & 0xFFFFFFFE) == 0xFFFE) c = 0xFFFD;
+    return c;
+}
+
+}  // namespace
+
 bool patternMatches(std::string_view pattern, std::string_view value) {
     while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
-    // Greedy match that backtracks only to the last '*': linear in practice,
-    // and needs no memory beyond these indexes.
+    // Character by character (`?` is one character, not one byte).  Greedy
+    // match that backtracks only to the last '*': linear in practice, and
+    // needs no memory beyond these indexes.
     std::size_t p = 0, v = 0;
     std::size_t starP = std::string_view::npos, starV = 0;
     while (v < value.size()) {
         if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
+            starP = ++p;
             starV = v;
-        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == value[v])) {
-            ++p;
-            ++v;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            v = ++starV;
-        } else {
-            return false;
+            continue;
         }
+        if (p < pattern.size()) {
+            std::size_t pNext = p, vNext = v;
+            const uint32_t pc = nextChar(pattern, pNext);
+            const uint32_t vc = nextChar(value, vNext);
+            if (pattern[p] == '?' || pc == vc) {
+                p = pNext;
+                v = vNext;
+                continue;
+            }
+        }
+        if (starP == std::string_view::npos) return false;
+        // The last '*' takes one more character.
+        p = starP;
+        nextChar(value, starV);
+        v = starV;
     }
     while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();

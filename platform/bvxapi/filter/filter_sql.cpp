@@ -53,6 +53,14 @@ private:
             out += t.op == Op::Always ? "1 = 1" : "1 = 0";
             return;
         }
+        const bool pattern = t.op == Op::Like || t.op == Op::NotLike;
+        if (pattern && !dialect_.patternExact(t.value)) {
+            inexact_ = true;
+            if (t.op == Op::NotLike) {  // widened: every record, the filter decides
+                out += "1 = 1";
+                return;
+            }
+        }
         const std::string column = dialect_.column(filter::columnOf(fields_, t.field));
         const std::string placeholder = dialect_.placeholder(params_.size());
         SqlParam param;
@@ -60,7 +68,7 @@ private:
         param.size = t.size;
         param.decimals = t.decimals;
         param.bytes = t.value;
-        param.pattern = t.op == Op::Like || t.op == Op::NotLike;
+        param.pattern = pattern;
         params_.push_back(std::move(param));
         if (params_.back().pattern) {
             out += dialect_.patternMatch(column, placeholder, t.op == Op::NotLike);
@@ -73,8 +81,13 @@ private:
         out += placeholder;
     }
 
+public:
+    bool inexact() const { return inexact_; }
+
+private:
     const KvFilterFields& fields_;
     const SqlDialect& dialect_;
+    bool inexact_ = false;
     std::vector<SqlParam>& params_;
 };
 
@@ -92,6 +105,7 @@ std::string filterToSql(const KvFilter* filter, const SqlDialect& dialect, std::
         if (i) sql += " AND ";
         writer.node(sql, *split.database[i], split.database.size() > 1);
     }
+    if (whole && writer.inexact()) *whole = false;
     return sql;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kestav/filter.h"
@@ -35,6 +36,12 @@ public:
     // pattern placeholder; the pattern uses the filter language's wildcards.
     virtual std::string patternMatch(const std::string& column, const std::string& placeholder,
                                      bool negated) const = 0;
+    // Whether patternMatch matches exactly this pattern.  When not, the
+    // dialect's pattern selects more (never fewer) records than the pattern
+    // does: a LIKE term is written widened, a NOT LIKE term as true, and the
+    // filter then counts as not wholly expressed, so that its records are
+    // tested with the filter itself as well.
+    virtual bool patternExact(std::string_view /*pattern*/) const { return true; }
 };
 
 // The database part of filter as a SQL boolean expression; params receives its

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -123,26 +124,51 @@ public:
     virtual void* native() = 0;
 
     // The prepared statement for sql, prepared once per connection and reused;
-    // null when it cannot be prepared (lastError tells why).
+    // null when it cannot be prepared (lastError tells why).  The cache keeps
+    // the kStatementCacheSize most recently used statements: every filter of
+    // another shape is a statement of its own, and the engines keep each one
+    // until it is released.  A statement stays valid while fewer than that
+    // many others are asked for, which holds for the few that one operation
+    // uses at a time.
+    static constexpr std::size_t kStatementCacheSize = 256;
     Statement* statement(const std::string& sql) {
         auto it = cache_.find(sql);
-        if (it != cache_.end()) return it->second.get();
+        if (it != cache_.end()) {
+            lru_.splice(lru_.begin(), lru_, it->second.use);
+            return it->second.statement.get();
+        }
         std::unique_ptr<Statement> s = prepare(sql);
         if (!s) return nullptr;
+        while (cache_.size() >= kStatementCacheSize && !lru_.empty()) {
+            const std::string victim = *lru_.back();
+            lru_.pop_back();
+            cache_.erase(victim);
+        }
         Statement* raw = s.get();
-        cache_.emplace(sql, std::move(s));
+        auto placed = cache_.emplace(sql, Cached{std::move(s), {}}).first;
+        lru_.push_front(&placed->first);
+        placed->second.use = lru_.begin();
         return raw;
     }
+    std::size_t cachedStatements() const { return cache_.size(); }
     // Forget the prepared statements (after definitions changed).
-    void clearStatements() { cache_.clear(); }
+    void clearStatements() {
+        lru_.clear();
+        cache_.clear();
+    }
 
 protected:
     virtual std::unique_ptr<Statement> prepare(const std::string& sql) = 0;
     // Statements are finalized before the engine connection closes.
-    void finalizeAll() { cache_.clear(); }
+    void finalizeAll() { clearStatements(); }
 
 private:
-    std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
+    struct Cached {
+        std::unique_ptr<Statement> statement;
+        std::list<const std::string*>::iterator use;  // its place in lru_
+    };
+    std::unordered_map<std::string, Cached> cache_;
+    std::list<const std::string*> lru_;  // keys of cache_, most recently used first
 };
 
 }  // namespace kv::storage

@@ -30,6 +30,7 @@ public:
                              bool negated) const override {
         return base_.patternMatch(column, placeholder, negated);
     }
+    bool patternExact(std::string_view pattern) const override { return base_.patternExact(pattern); }
     bool unknown() const { return unknown_; }
 
 private:

@@ -97,13 +97,19 @@ constexpr int kParamRoom = 32;  // a number's text: 19 digits, sign, point, expo
 
 class PgStatement final : public Statement {
 public:
-    PgStatement(PGconn* conn, std::string name, int params, bool guarded, BackendError& error)
-        : conn_(conn), name_(std::move(name)), guarded_(guarded), error_(error),
+    PgStatement(PGconn* conn, std::string name, int params, bool guarded, BackendError& error,
+                std::vector<std::string>& retired)
+        : conn_(conn), name_(std::move(name)), guarded_(guarded), error_(error), retired_(retired),
           values_(static_cast<std::size_t>(params), nullptr), lengths_(values_.size(), 0),
           formats_(values_.size(), 0), room_(values_.size()) {}
-    // The server keeps the prepared statement until the session ends; names
-    // are never reused, so a dropped table's statements are simply not used again.
-    ~PgStatement() override { PQclear(result_); }
+    // The server keeps a prepared statement until it is deallocated: the
+    // connection does that for the retired ones before it prepares the next.
+    // Names are never reused, so a dropped table's statements are simply not
+    // used again.
+    ~PgStatement() override {
+        PQclear(result_);
+        retired_.push_back(name_);
+    }
 
     void bindNull(int i) override { set(i, nullptr, 0, 0); }
     void bindInt(int i, int64_t v) override {
@@ -245,6 +251,7 @@ private:
     std::string name_;
     bool guarded_;
     BackendError& error_;
+    std::vector<std::string>& retired_;
     std::vector<const char*> values_;
     std::vector<int> lengths_, formats_;
     std::vector<std::array<char, kParamRoom>> room_;
@@ -290,6 +297,7 @@ public:
 
 protected:
     std::unique_ptr<Statement> prepare(const std::string& sql) override {
+        releaseRetired();
         const std::string name = "kv_" + std::to_string(++counter_);
         PGresult* r = PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr);
         if (PQresultStatus(r) != PGRES_COMMAND_OK) {
@@ -307,14 +315,30 @@ protected:
         }
         const int params = PQnparams(r);
         PQclear(r);
-        return std::make_unique<PgStatement>(conn_, name, params, needsGuard(sql), error_);
+        return std::make_unique<PgStatement>(conn_, name, params, needsGuard(sql), error_, retired_);
     }
 
 private:
+    // Statements the cache let go of, released on the server.  Not inside a
+    // failed transaction (the server would refuse): then at the next prepare.
+    void releaseRetired() {
+        if (retired_.empty() || PQtransactionStatus(conn_) == PQTRANS_INERROR) return;
+        std::string sql;
+        for (const std::string& name : retired_) sql += "DEALLOCATE " + name + ";";
+        retired_.clear();
+        if (PQtransactionStatus(conn_) != PQTRANS_INTRANS) {
+            run(conn_, sql.c_str());
+        } else if (!run(conn_, ("SAVEPOINT kv_release;" + sql + "RELEASE SAVEPOINT kv_release").c_str())) {
+            // Inside the caller's transaction a failure must not end it.
+            run(conn_, "ROLLBACK TO SAVEPOINT kv_release; RELEASE SAVEPOINT kv_release");
+        }
+    }
+
     PGconn* conn_;
     PgDialect dialect_;
     BackendError error_;
     uint64_t counter_ = 0;
+    std::vector<std::string> retired_;
 };
 
 }  // namespace

@@ -12,13 +12,19 @@ std::string PgDialect::patternMatch(const std::string& column, const std::string
            placeholder + ")";
 }
 
-// LIKE on bytea matches byte by byte, so `_` is one byte, as the filter's `?`.
+// LIKE on bytea matches byte by byte, where the filter's `?` is one
+// character of one to four bytes: a pattern with `?` is widened (`?` as `%`,
+// see patternExact) and the filter tests the records the query answers.  A
+// pattern without `?` matches the same UTF-8 text byte by byte as character
+// by character.
+bool PgDialect::patternExact(std::string_view p) const { return p.find('?') == std::string_view::npos; }
+
 std::string PgDialect::patternValue(std::string_view p) const {
     std::string out;
     for (char c : p) {
         switch (c) {
         case '*': out += '%'; break;
-        case '?': out += '_'; break;
+        case '?': out += '%'; break;
         case '%':
         case '_':
         case '\\':

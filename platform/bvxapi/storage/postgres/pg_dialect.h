@@ -11,7 +11,8 @@
 //                     field can hold, exact
 // Parameters are $1, $2, ...; their types are taken from the columns they
 // meet.  Pattern match: LIKE on the column without its trailing blanks, the
-// filter's `*` and `?` as `%` and `_`, and `%`, `_`, `\` escaped.
+// filter's `*` as `%`, and `%`, `_`, `\` escaped; a `?` (one character, of
+// one or more bytes) cannot be said in LIKE on bytes, see patternExact.
 // Transactions: BEGIN ISOLATION LEVEL READ COMMITTED at level 1, savepoints
 // below; row locks by SELECT ... FOR UPDATE.
 #pragma once
@@ -31,6 +32,7 @@ public:
     std::string columnType(int16_t fieldType, int size, int decimals) const override;
     std::string revisionType() const override { return "BIGINT NOT NULL"; }
     std::string patternValue(std::string_view filterPattern) const override;
+    bool patternExact(std::string_view filterPattern) const override;
     std::string begin(int level) const override;
     std::string commit(int level) const override;
     std::string rollback(int level) const override;

@@ -21,8 +21,7 @@ std::string SqliteDialect::patternMatch(const std::string& column, const std::st
 // `*` and `?` keep their meaning; `[` and `]` would open character classes
 // in GLOB and are bracketed to stand for themselves.  Like the filter's own
 // matcher, only the column's trailing blanks are dropped, not the pattern's.
-// GLOB's `?` is one UTF-8 character where the filter's is one byte; the two
-// agree on the single-byte characters that codes and numbers are made of.
+// GLOB's `?` is one UTF-8 character, as the filter's own matcher reads one.
 std::string SqliteDialect::patternValue(std::string_view p) const {
     std::string out;
     for (char c : p) {
