@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins
+  clang libclang-rt-14-dev
 )
 
 missing=()
