@@ -290,21 +290,22 @@ KvStatus opBrowse(Instance* inst, const char* filter, bool ascending, bool fromS
     inst->positioned = false;
     inst->mustRestart = true;
     inst->restartMode = 0;
+    inst->browseFailed = 0;
     if (!inst->def->schema || inst->def->variant == Variant::Process) return status;
     KvFilterFields cb = callbacksFor(inst);
     KvStatus s = filterCompile(filter, &cb, &inst->filter);
     if (stops(s)) {
         inst->filter = nullptr;
-        return raiseFilterError(inst, kStepCompile, s);
+        return inst->browseFailed = raiseFilterError(inst, kStepCompile, s);
     }
     if (inst->def->orderCount > 0) {
         const ViewKey& k = inst->def->orders[inst->order];
         s = filterChooseRange(inst->filter, k.fields.data(), static_cast<int16_t>(k.segmentCount));
-        if (stops(s)) return raiseFilterError(inst, kStepRange, s);
+        if (stops(s)) return inst->browseFailed = raiseFilterError(inst, kStepRange, s);
     }
     if (inst->dbFilterMode) {
         s = filterSplit(inst->filter, &inst->dbFilterPart, &inst->residualPart);
-        if (stops(s)) return raiseFilterError(inst, kStepSplit, s);
+        if (stops(s)) return inst->browseFailed = raiseFilterError(inst, kStepSplit, s);
     }
     return status;
 }
@@ -315,6 +316,8 @@ KvStatus opFetch(Instance* inst, bool lock, bool filterFetch) {
     KvStatus status = needRight(inst, 8, filterFetch ? 20969 : (lock ? 31053 : 31039));
     if (stops(status)) return status;
     if (!inst->def->schema || inst->def->variant == Variant::Process) return 0;
+    // A refused Browse leaves no range to fetch from: never the whole table instead.
+    if (stops(inst->browseFailed)) return inst->browseFailed;
     const int32_t op = filterFetch ? KV_OP_FILTER_FETCH : (lock ? KV_OP_FETCH_LOCK : KV_OP_FETCH);
     std::memcpy(inst->saved, inst->record, inst->recordLength);
     KvStatus s = 0;

@@ -92,6 +92,7 @@ struct Instance {
     bool dirty = false;
     bool verified = false;
     bool mustRestart = true;
+    KvStatus browseFailed = 0;           // the last Browse's failure, answered by Fetch until the next Browse
     int restartMode = 0;                 // where a restarted browse begins: 0 at the first
                                          // record of the range, 1 at the current key,
                                          // 2 after the current key

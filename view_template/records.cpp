@@ -32,6 +32,7 @@ constexpr int32_t kFlagUnvalidated = 1 << 8;
 
 // Operation name strings of message 31008.
 constexpr uint16_t kStrRead = 31034, kStrInsert = 31035, kStrUpdate = 31036, kStrDelete = 31037;
+constexpr uint16_t kStrCreateTables = 31054, kStrDropTables = 31055;
 
 void freeInstance(Instance* inst) {
     if (!inst) return;
@@ -256,10 +257,29 @@ KvStatus raiseTableError(KvLink link, KvStatus s) {
 }
 }  // namespace
 
+// Creating or dropping a view's table can wipe out a whole company's data:
+// it needs the view's maintain right, all of its rights list (31), or the
+// administrator's resource; a view without a rights list grants it only to
+// the administrator.  Security off and the exempt user pass, as everywhere.
+KvStatus needTableRight(KvLink link, uint16_t opString) {
+    const ViewDefinition& def = kViewDefinition;
+    if (!securityActive(link) || securityExempt(link)) return 0;
+    KvSession* session = sessionOf(nullptr);
+    if (securityHasResource(session, link, "**ADMIN**")) return 0;
+    int32_t mask = 0;
+    if (def.rights && def.rightsCount > 0) {
+        KvStatus s = evaluateRights(def, session, link, &mask);
+        if (stops(s)) return s;
+    }
+    if (mask == 31) return 0;
+    return raiseViewMessage(nullptr, 31008, opString, 0, 1060);
+}
+
 KvStatus opCreateTables(KvCallBlock* b) {
     const ViewDefinition& def = kViewDefinition;
     if (!def.schema || def.variant == Variant::Process) return 0;
     const KvLink link = static_cast<KvLink>(b->link & 0xFFFF);
+    if (KvStatus r = needTableRight(link, kStrCreateTables); stops(r)) return r;
     KvStatus s = dbCreateTable(link, &def.schema->header, def.schema->fields.data(), def.schema->keyWords.data());
     return stops(s) ? raiseTableError(link, s) : s;
 }
@@ -268,6 +288,7 @@ KvStatus opDropTables(KvCallBlock* b) {
     const ViewDefinition& def = kViewDefinition;
     if (!def.schema || def.variant == Variant::Process) return 0;
     const KvLink link = static_cast<KvLink>(b->link & 0xFFFF);
+    if (KvStatus r = needTableRight(link, kStrDropTables); stops(r)) return r;
     KvStatus s = dbDropTable(link, &def.schema->header);
     return stops(s) ? raiseTableError(link, s) : s;
 }

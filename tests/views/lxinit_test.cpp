@@ -29,7 +29,8 @@ struct MeterLog {
     }
 };
 
-int16_t runProcess(KvSession* s) {
+// number 1: complete a half-done activation.
+int16_t runProcess(KvSession* s, int32_t number = 0) {
     KvBoundView* init = viewBind("LX0100", "LX");
     EXPECT_NE(nullptr, init);
     void* inst = nullptr;
@@ -37,6 +38,7 @@ int16_t runProcess(KvSession* s) {
     KvCallBlock b{};
     b.op = KV_OP_PROCESS;
     b.instance = inst;
+    b.number = number;
     int16_t status = viewOp(viewRoto(init), &b);
     viewCloseInstance(init, inst);
     viewRelease(init);
@@ -72,8 +74,8 @@ TEST(ModuleInit, CreatesTablesOptionsAndActivation) {
     std::vector<std::string> percents;
     for (const auto& l : log.lines)
         if (!l.empty() && l.back() == '%') percents.push_back(l);
-    EXPECT_EQ((std::vector<std::string>{"0%", "0%", "16%", "33%", "50%", "66%", "83%", "0%", "100%"}), percents)
-        << "the progress counter (0 of a total of 0) shows before the final 100";
+    EXPECT_EQ((std::vector<std::string>{"0%", "0%", "16%", "33%", "50%", "66%", "83%", "100%"}), percents)
+        << "the meter only goes up";
     // The default options record is there.
     View options(site.session(), "LX0150");
     options.browse(nullptr);
@@ -111,6 +113,54 @@ TEST(ModuleInit, AViewThatCannotBeBoundTakesTheCreatedTablesBack) {
     for (const auto& l : log.lines)
         if (!l.empty() && l.back() == '%') percents.push_back(l);
     EXPECT_EQ((std::vector<std::string>{"0%", "0%", "16%", "33%", "0%", "0%", "15%", "30%"}), percents);
+}
+
+// Tables of the module that a company holds without the activation record:
+// activation refuses and changes nothing; completing it creates what is
+// missing and keeps what is there, records included.
+TEST(ModuleInit, AHalfDoneActivationIsRefusedThenCompleted) {
+    TempSite site(false);
+    for (const char* id : {"LX0150", "LX0300"}) {
+        KvBoundView* v = viewBind(id, "LX");
+        ASSERT_EQ(0, viewCreateTables(v, site.session(), site.session()->companyLink)) << id;
+        viewRelease(v);
+    }
+    {
+        View bills(site.session(), "LX0300");
+        ASSERT_EQ(0, bills.op(KV_OP_INIT));
+        ASSERT_EQ(0, bills.put("FREIGHTNO", "KEPT"));
+        ASSERT_EQ(0, bills.op(KV_OP_INSERT)) << ::testing::PrintToString(TempSite::takeMessages(site.session()));
+    }
+    EXPECT_NE(0, runProcess(site.session()));
+    kvErrorClear(site.session());
+    EXPECT_TRUE(tableExists(site.session(), "LXFBC"));
+    EXPECT_FALSE(tableExists(site.session(), "LXDUTY")) << "a failed activation leaves nothing of its own";
+    std::vector<kv::site::Activation> acts;
+    ASSERT_TRUE(kv::site::listActivations(site.session()->companyLink, acts).ok());
+    EXPECT_TRUE(acts.empty());
+
+    ASSERT_EQ(0, runProcess(site.session(), 1)) << ::testing::PrintToString(TempSite::takeMessages(site.session()));
+    for (const char* t : kTables) EXPECT_TRUE(tableExists(site.session(), t)) << t;
+    ASSERT_TRUE(kv::site::listActivations(site.session()->companyLink, acts).ok());
+    ASSERT_EQ(1u, acts.size());
+    View bills(site.session(), "LX0300");
+    bills.op(KV_OP_INIT);
+    bills.put("FREIGHTNO", "KEPT");
+    EXPECT_EQ(0, bills.op(KV_OP_READ)) << "the freight bill stays";
+    View options(site.session(), "LX0150");
+    options.browse(nullptr);
+    EXPECT_EQ(0, options.op(KV_OP_FETCH)) << "the options record is written";
+}
+
+// A table of an active module that was dropped comes back with the repair.
+TEST(ModuleInit, CompletingRecreatesADroppedTable) {
+    TempSite site(true);
+    KvBoundView* bills = viewBind("LX0300", "LX");
+    ASSERT_EQ(0, viewDropTables(bills, site.session(), site.session()->companyLink));
+    viewRelease(bills);
+    EXPECT_FALSE(tableExists(site.session(), "LXFBC"));
+    ASSERT_EQ(0, runProcess(site.session(), 1)) << ::testing::PrintToString(TempSite::takeMessages(site.session()));
+    for (const char* t : kTables) EXPECT_TRUE(tableExists(site.session(), t)) << t;
 }
 
 }  // namespace

@@ -99,7 +99,8 @@ ParseResult parseFor(const CommandSpec* command, const std::vector<std::string>&
                     names.back().compare(names.back().size() - 3, 3, "...") == 0;
     size_t fixed = names.size();
     // Without DIR: one operand short of a fixed count, never for a repeating list.
-    if (!variadic && operands.size() + 1 == fixed) operands.insert(operands.begin(), "-");
+    const bool dirLeftOut = !variadic && operands.size() + 1 == fixed;
+    if (dirLeftOut) operands.insert(operands.begin(), "-");
     if (variadic ? operands.size() < fixed : operands.size() != fixed)
         return usage(command, "Expected " + std::string(command->operands) + ", got " +
                                   std::to_string(operands.size()) + " operand(s).");
@@ -109,6 +110,10 @@ ParseResult parseFor(const CommandSpec* command, const std::vector<std::string>&
     inv.site = operands.front();
     if (inv.site == "-") {
         const char* env = std::getenv("KESTAV_SITE");
+        if ((!env || !*env) && dirLeftOut)
+            return usage(command, "Expected " + std::string(command->operands) + ", got " +
+                                      std::to_string(operands.size() - 1) +
+                                      " operand(s); give DIR, or set KESTAV_SITE to leave it out.");
         if (!env || !*env)
             return usage(command, "No site folder: give DIR or set KESTAV_SITE.");
         inv.site = env;

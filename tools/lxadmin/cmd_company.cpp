@@ -9,25 +9,12 @@
 #include "company/company_store.h"
 #include "company_db.h"
 #include "site/names.h"
+#include "site/private_files.h"
 #include "storage/links.h"
 
 namespace lxadmin {
 
 namespace {
-
-void removeDatabase(const std::string& path) {
-    std::error_code ec;
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix, ec);
-}
-
-// The company's profile and home currency; the home currency starts with 2
-// decimals (`lxadmin currency add` changes that).
-kv::company::Outcome storeStart(KvLink link, const kv::site::CompanyRecord& company) {
-    kv::company::Outcome stored = kv::company::putProfile(
-        link, {company.id, company.name.empty() ? company.id : company.name, company.homeCurrency, "SP", ""});
-    if (stored.ok()) stored = kv::company::putCurrency(link, {company.homeCurrency, "Home currency", 2});
-    return stored;
-}
 
 // A company whose data lives on a PostgreSQL server: its profile and home
 // currency are written in one transaction that commits only once the site
@@ -57,8 +44,8 @@ int createOnServer(const Invocation& inv, kv::site::Site& site, kv::site::Compan
     }
     int32_t level = 0;
     st = txBegin(link, &level);
-    o = st == KV_OK ? storeStart(link, company) : kv::company::Outcome{st, "A transaction could not be started."};
-    kv::site::Outcome added = o.ok() ? site.addCompany(company) : kv::site::Outcome{o.status, o.message};
+    kv::site::Outcome o2 = st == KV_OK ? storeCompanyStart(link, company) : kv::site::Outcome{st, "A transaction could not be started."};
+    kv::site::Outcome added = o2.ok() ? site.addCompany(company) : o2;
     if (added.ok()) st = txCommit(link, level);
     if (!added.ok() || st != KV_OK) {
         KvDbError e{};
@@ -88,9 +75,19 @@ int companyCreate(const Invocation& inv) {
     auto id = kv::site::normalizeCompany(inv.operands[0], why);
     if (!id) return finish({KV_INVALID_ARGUMENT, why}, "");
     kv::site::CompanyRecord company;
-    if (site->findCompany(*id, company).ok())
-        return finish({KV_DUPLICATE_KEY, "The company " + *id + " exists already. Choose another ID."},
-                      "");
+    if (site->findCompany(*id, company).ok()) {
+        // A create that was killed after the site recorded the company is
+        // finished here, so that repeating the command succeeds.
+        bool completed = false;
+        kv::site::Outcome done = completeCompanyCreation(*site, company, completed);
+        if (!done.ok()) return finish(done, "");
+        if (!completed)
+            return finish({KV_DUPLICATE_KEY, "The company " + *id + " exists already. Choose another ID."}, "");
+        std::cout << "Completed the interrupted creation of company " << *id << ".\n";
+        if (!inv.has("--activate")) return kExitOk;
+        site.reset();
+        return activateCompany(inv.site, *id);
+    }
     company.id = *id;
     company.name = inv.has("--name") ? inv.options.at("--name") : "";
     const std::string currency = inv.has("--home-currency") ? inv.options.at("--home-currency") : "USD";
@@ -107,29 +104,41 @@ int companyCreate(const Invocation& inv) {
                                              ". Move it away or choose another ID."},
                       "");
 
-    // The database file is made first, with the company's profile and its
-    // home currency, and taken away again when a step or the site refuses
-    // the company, so that neither is left half done.
+    // The database is built under its pending name (0600), with the
+    // company's profile and home currency; the site records the company;
+    // then the database gets its final name.  Killed before the site's
+    // record, the pending file is garbage that the next create removes;
+    // killed after it, repeating the command (or activate --repair) renames it.
+    const std::string pending = pendingDatabasePath(path);
+    kv::site::removeDatabaseFiles(pending);
+    why = kv::site::makePrivateFile(pending);
+    if (!why.empty()) return finish({KV_DB_ERROR, why + " Check that the site folder is writable."}, "");
     KvLink link = 0;
-    KvStatus st = kv::storage::openSqliteLink(path, {"ADMIN", *id, company.homeCurrency}, &link);
+    KvStatus st = kv::storage::openSqliteLink(pending, {"ADMIN", *id, company.homeCurrency}, &link);
     if (st != KV_OK) {
         std::string reason = kv::storage::lastOpenError();
-        removeDatabase(path);
+        while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
+        kv::site::removeDatabaseFiles(pending);
         return finish({st, "The database of company " + *id + " could not be created at " + path +
                                ": " + reason + ". Check that the site folder is writable."},
                       "");
     }
-    kv::company::Outcome stored = storeStart(link, company);
-    kv::storage::closeLink(link);
-    if (!stored.ok()) {
-        removeDatabase(path);
-        return finish({stored.status, stored.message}, "");
-    }
-    o = site->addCompany(company);
+    o = storeCompanyStart(link, company);
+    kv::storage::closeLink(link);  // the last connection: the WAL goes into the file
+    if (o.ok() && std::filesystem::file_size(pending + "-wal", ec) > 0 && !ec)
+        o = {KV_DB_ERROR, "The database of company " + *id + " could not be completed at " + pending +
+                              ". Check the disk and try again."};
+    if (o.ok()) o = site->addCompany(company);
     if (!o.ok()) {
-        removeDatabase(path);
+        kv::site::removeDatabaseFiles(pending);
         return finish(o, "");
     }
+    bool exists = false;
+    why = kv::site::publishFile(pending, path, exists);
+    if (!why.empty())
+        return finish({KV_DB_ERROR, why + " The site lists company " + *id + "; complete it with \"lxadmin "
+                                          "activate --repair " + inv.site + " " + *id + "\" once the cause is mended."},
+                      "");
     const int created = finish({}, "Created company " + *id + " with its database " + path +
                                        "; its security is on, its home currency " + company.homeCurrency + " with rate type SP.");
     if (!inv.has("--activate")) return created;

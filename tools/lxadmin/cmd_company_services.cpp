@@ -47,19 +47,21 @@ int32_t parseDateOperand(const std::string& text) {
 }
 
 int currencyAdd(const Invocation& inv) {
+    int decimals = -1;
+    try {
+        size_t used = 0;
+        decimals = std::stoi(inv.options.at("--decimals"), &used);
+        if (used != inv.options.at("--decimals").size()) decimals = -1;
+    } catch (const std::exception&) {
+        decimals = -1;
+    }
+    if (decimals < 0 || decimals > 4) {
+        // A wrong value is wrong usage, as everywhere.
+        finish({KV_INVALID_ARGUMENT, "--decimals needs a number from 0 to 4, not \"" + inv.options.at("--decimals") + "\"."},
+               "");
+        return kExitUsage;
+    }
     return withCompanyLink(inv, [&](const kv::site::CompanyRecord& company, KvLink link) -> int {
-        int decimals = -1;
-        try {
-            size_t used = 0;
-            decimals = std::stoi(inv.options.at("--decimals"), &used);
-            if (used != inv.options.at("--decimals").size()) decimals = -1;
-        } catch (const std::exception&) {
-            decimals = -1;
-        }
-        if (decimals < 0 || decimals > 4)
-            return finish({KV_INVALID_ARGUMENT, "--decimals needs a number from 0 to 4, not \"" +
-                                                    inv.options.at("--decimals") + "\"."},
-                          "");
         kv::company::Currency c{inv.operands[1], inv.has("--description") ? inv.options.at("--description") : "",
                                 static_cast<int16_t>(decimals)};
         bool replaced = false;

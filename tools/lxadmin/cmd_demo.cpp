@@ -17,6 +17,7 @@
 #include "ic_data.h"
 #include "po_data.h"
 #include "site/names.h"
+#include "site/private_files.h"
 #include "view_client.h"
 
 namespace lxadmin {
@@ -301,38 +302,25 @@ Outcome buildCompanyData(const std::string& dir) {
     return o;
 }
 
-}  // namespace
-
-int demoBuild(const Invocation& inv) {
-    const std::string& dir = inv.site;
-    std::error_code ec;
-    if (fs::exists(dir, ec))
-        return finish({KV_DUPLICATE_KEY, "The folder " + dir +
-                                             " exists already. The demo builds a new site: give a folder that does not exist."},
-                      "");
+// Builds the demo into the new site in work (which becomes dir); answers the exit code.
+int buildDemoIn(const std::string& work, const std::string& dir) {
     auto abandon = [&](const Outcome& o) {
-        fs::remove_all(dir, ec);
         return finish({o.status, o.message + " The demo site was not built; nothing is left in " + dir + "."}, "");
     };
-    {
-        std::unique_ptr<kv::site::Site> site;
-        Outcome o = kv::site::Site::create(dir, site);
-        if (!o.ok()) return finish(o, "");
-    }
     std::cout << "Building the demo site in " << dir << "\n";
     Invocation create;
-    create.site = dir;
+    create.site = work;
     create.operands = {demo::kCompany};
     create.options = {{"--name", demo::kCompanyName}, {"--home-currency", demo::kHomeCurrency}};
     if (companyCreate(create) != kExitOk)
         return abandon({KV_DB_ERROR, "Company " + std::string(demo::kCompany) + " could not be created."});
-    if (activateCompany(dir, demo::kCompany) != kExitOk)
+    if (activateCompany(work, demo::kCompany) != kExitOk)
         return abandon({KV_DB_ERROR, "The landed-cost module could not be activated."});
     std::cout << "Company " << demo::kCompany << " holds:\n";
-    if (Outcome o = buildCompanyData(dir); !o.ok()) return abandon(o);
+    if (Outcome o = buildCompanyData(work); !o.ok()) return abandon(o);
     {
         std::unique_ptr<kv::site::Site> site;
-        Outcome o = kv::site::Site::open(dir, site);
+        Outcome o = kv::site::Site::open(work, site);
         if (o.ok()) o = demoUser(*site);
         if (!o.ok()) return abandon(o);
     }
@@ -345,6 +333,44 @@ int demoBuild(const Invocation& inv) {
               << ": LXFBC, LXMAINTAIN, LXIMPORT, LXEXPORT).\n"
               << "See what posting stored with \"lxadmin show " << dir << " " << demo::kCompany
               << " receipts|adjustments|invoices|costs|prices\".\n";
+    return kExitOk;
+}
+
+}  // namespace
+
+int demoBuild(const Invocation& inv) {
+    const std::string& dir = inv.site;
+    std::error_code ec;
+    if (fs::exists(dir, ec))
+        return finish({KV_DUPLICATE_KEY, "The folder " + dir +
+                                             " exists already. The demo builds a new site: give a folder that does not exist."},
+                      "");
+    // The demo site is built in a folder of its own beside DIR and renamed to
+    // DIR when complete: a failed or killed demo leaves no DIR, and what a
+    // killed one left beside it goes when the demo runs again.
+    kv::site::removeInterruptedBuilds(fs::path(dir).lexically_normal().string());
+    std::string work;
+    if (std::string why = kv::site::makePrivateTempFolder(fs::path(dir).lexically_normal().string(), work);
+        !why.empty())
+        return finish({KV_INVALID_ARGUMENT, why + " Check that the folder above " + dir + " is writable."}, "");
+    auto abandon = [&](const Outcome& o) {
+        fs::remove_all(work, ec);
+        return finish({o.status, o.message + " The demo site was not built; nothing is left in " + dir + "."}, "");
+    };
+    {
+        // Passwords are not required on the demo site: ADMIN and CLERK sign on without one.
+        std::unique_ptr<kv::site::Site> site;
+        Outcome o = kv::site::Site::create(work, site);
+        if (!o.ok()) return abandon(o);
+    }
+    if (int built = buildDemoIn(work, dir); built != kExitOk) {
+        fs::remove_all(work, ec);
+        return built;
+    }
+    bool exists = false;
+    if (std::string why = kv::site::publishFolder(work, dir, exists); !why.empty())
+        return abandon({KV_DUPLICATE_KEY, why});
+    std::cout << "\nThe demo site is ready in " << dir << ".\n";
     return kExitOk;
 }
 

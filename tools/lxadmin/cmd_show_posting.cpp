@@ -174,7 +174,8 @@ int showPosting(const Invocation& inv) {
     if (!kind) {
         std::string known;
         for (const ShowKind& k : kinds()) known += (known.empty() ? "" : ", ") + std::string(k.word);
-        return finish({KV_INVALID_ARGUMENT, "Cannot show \"" + word + "\"; say one of " + known + "."}, "");
+        finish({KV_INVALID_ARGUMENT, "Cannot show \"" + word + "\"; say one of " + known + "."}, "");
+        return kExitUsage;
     }
     std::unique_ptr<kv::site::Site> site;
     int exitCode = kExitOk;

@@ -4,16 +4,31 @@
 
 #include "commands.h"
 #include "company_db.h"
+#include "password_input.h"
 #include "site/names.h"
 
 namespace lxadmin {
 
 int siteCreate(const Invocation& inv) {
+    if (inv.has("--no-password") && inv.has("--password-stdin")) {
+        std::cerr << "lxadmin: --no-password and --password-stdin exclude each other.\n";
+        return kExitUsage;
+    }
+    kv::site::SiteOptions options;
+    if (!inv.has("--no-password")) {
+        std::string why;
+        options.requirePasswords = true;
+        options.adminPassword = readPassword("ADMIN", inv.has("--password-stdin"), why);
+        if (!options.adminPassword)
+            return finish({KV_INVALID_ARGUMENT, why + " (--no-password makes a site without passwords.)"}, "");
+    }
     std::unique_ptr<kv::site::Site> site;
-    return finish(kv::site::Site::create(inv.site, site),
+    return finish(kv::site::Site::create(inv.site, site, options),
                   "Created the site in " + inv.site +
-                      ". User ADMIN signs on without a password; add companies with "
-                      "\"lxadmin company create\".");
+                      (options.requirePasswords
+                           ? ". Every user needs a password to sign on; ADMIN's is set"
+                           : ". User ADMIN signs on without a password, and so may other users") +
+                      ". Add companies with \"lxadmin company create\".");
 }
 
 int siteShow(const Invocation& inv) {
@@ -29,8 +44,12 @@ int siteShow(const Invocation& inv) {
                           site->listGroups(groups), site->listAssignments(assignments)})
         if (!o.ok()) return finish(o, "");
 
+    bool required = false;
+    if (kv::site::Outcome o = site->passwordsRequired(required); !o.ok()) return finish(o, "");
     std::ostream& out = std::cout;
-    out << "Site " << inv.site << "\n\nUsers\n";
+    out << "Site " << inv.site << "\n"
+        << (required ? "Every user needs a password to sign on.\n" : "Users without a password may sign on.\n")
+        << "\nUsers\n";
     for (const auto& u : users)
         out << "  " << std::left << std::setw(9) << u.name
             << (u.password ? "password" : "no password")

@@ -8,18 +8,43 @@ namespace lxadmin {
 
 const std::vector<CommandSpec>& commandTable() {
     static const std::vector<CommandSpec> table = {
-        {"site create", "DIR", {}, "create a new site in folder DIR",
+        {"site create", "DIR",
+         {{"--password-stdin", nullptr, "read ADMIN's password from the first line of standard input"},
+          {"--no-password", nullptr, "no password for ADMIN, and none required of any user"}},
+         "create a new site in folder DIR",
          "Creates the folder DIR (and its parents) with a new site: the system database\n"
-         "site.db and the folder companies/.  The site starts with the user ADMIN, who\n"
-         "needs no password and is exempt from security.",
+         "site.db and the folder companies/, readable by their owner only.  The site\n"
+         "starts with the user ADMIN, the site administrator, exempt from security.\n"
+         "It requires a password of every user: ADMIN's is asked on the terminal (or\n"
+         "read with --password-stdin).  --no-password makes a site whose users may sign\n"
+         "on without one (demos, tests); `lxadmin passwords` changes that later.",
          siteCreate},
         {"user add", "DIR NAME",
          {{"--password-stdin", nullptr, "read the user's password from the first line of standard input"}},
-         "add a user (optionally with a password)",
+         "add a user (with a password)",
          "Adds the user NAME (up to 8 letters, digits or _; stored in upper case).\n"
-         "Without --password-stdin the user signs on without a password.  Passwords are\n"
-         "stored only as salted PBKDF2-HMAC-SHA256 hashes.",
+         "On a site that requires passwords the password is asked on the terminal (or\n"
+         "read with --password-stdin); elsewhere the user signs on without one unless\n"
+         "--password-stdin gives it.  Passwords are stored only as salted\n"
+         "PBKDF2-HMAC-SHA256 hashes.",
          userAdd},
+        {"user password", "DIR NAME",
+         {{"--password-stdin", nullptr, "read the new password from the first line of standard input"},
+          {"--remove", nullptr, "remove the password (not while the site requires passwords)"}},
+         "set, change or remove a user's password (ADMIN's too)",
+         "Sets the password of user NAME, typed twice on the terminal or read with\n"
+         "--password-stdin; an empty password or one with a NUL byte is refused.\n"
+         "--remove lets the user sign on without one, unless the site requires passwords.",
+         userPassword},
+        {"user remove", "DIR NAME", {}, "remove a user",
+         "Removes user NAME from the site with the user's security group memberships,\n"
+         "profile assignment and settings.  ADMIN cannot be removed.",
+         userRemove},
+        {"passwords", "DIR required|optional", {}, "require a password of every user, or not",
+         "required: no user signs on without a password (refused while a user has none;\n"
+         "they are named).  optional: users without a password may sign on.  New sites\n"
+         "require passwords unless created with --no-password.",
+         passwordsSet},
         {"user assign", "DIR COMPANY NAME GROUP", {}, "put a user into a security group of a company",
          "Makes user NAME a member of security group GROUP of company COMPANY.  With the\n"
          "company's security on, a user must belong to a group of the company to sign on.",
@@ -48,11 +73,17 @@ const std::vector<CommandSpec>& commandTable() {
          "give it.  Its security is on.  With --activate the landed-cost module is\n"
          "activated as by `lxadmin activate`.",
          companyCreate},
-        {"activate", "DIR COMPANY", {}, "activate the landed-cost module in a company",
+        {"activate", "DIR COMPANY",
+         {{"--repair", nullptr, "complete what an interrupted create or activation left"}},
+         "activate the landed-cost module in a company",
          "Creates the module's tables in the company's database, with a default options\n"
-         "record, and records the activation (application LX, version 55A).  Progress is\n"
-         "shown as it goes; when a step fails, the tables created so far are removed\n"
-         "again.  A password of ADMIN, if set, is read from $KESTAV_PASSWORD.",
+         "record, and records the activation (application LX, version 55A), all in one\n"
+         "transaction: when a step fails or the command is killed, nothing of it stays.\n"
+         "A company that holds some of the module's tables without the activation\n"
+         "record, or misses tables of an active module, is refused and named; --repair\n"
+         "then creates what is missing and keeps every table that is there with its\n"
+         "records.  It also finishes a `company create` that was interrupted.  A password\n"
+         "of ADMIN, if set, is read from $KESTAV_PASSWORD.",
          companyActivate},
         {"activations", "DIR COMPANY", {}, "list the applications activated in a company",
          "Lists the activation records of the company: application, version, the date the\n"

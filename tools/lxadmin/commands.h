@@ -20,6 +20,9 @@ int siteCreate(const Invocation& inv);
 int siteShow(const Invocation& inv);
 int userAdd(const Invocation& inv);
 int userAssign(const Invocation& inv);
+int userPassword(const Invocation& inv);
+int userRemove(const Invocation& inv);
+int passwordsSet(const Invocation& inv);
 int groupAdd(const Invocation& inv);
 int securitySet(const Invocation& inv);
 int companyCreate(const Invocation& inv);
@@ -32,7 +35,9 @@ int demoBuild(const Invocation& inv);
 int showPosting(const Invocation& inv);
 int postBill(const Invocation& inv);  // cmd_post.cpp
 // Runs the module's initialization for a company; answers the exit code.
-int activateCompany(const std::string& siteDir, const std::string& companyId);
+// repair: complete what an interrupted create or activation left (keeps
+// what is there).
+int activateCompany(const std::string& siteDir, const std::string& companyId, bool repair = false);
 
 // Shared by the handlers: report an outcome (a refusal goes to standard
 // error) and answer the exit code.

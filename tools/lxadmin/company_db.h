@@ -28,6 +28,21 @@ kv::site::Outcome openCompanyLink(const kv::site::Site& site, const kv::site::Co
 // $KESTAV_PASSWORD, never from the command line).  The caller signs off.
 kv::site::Outcome signOnAdmin(const std::string& siteDir, const std::string& company, KvSession*& session);
 
+// A SQLite company's database is built under this name beside its final
+// one and renamed once the site has recorded the company.
+std::string pendingDatabasePath(const std::string& finalPath);
+
+// The company's profile and home currency (2 decimals), as company create
+// writes them.
+kv::site::Outcome storeCompanyStart(KvLink link, const kv::site::CompanyRecord& company);
+
+// Completes a `company create` that was interrupted after the site recorded
+// the company: a finished SQLite database waiting under its pending name gets
+// its final one; a PostgreSQL database without any of the company's data
+// gets its profile and home currency.  completed tells whether it did.
+kv::site::Outcome completeCompanyCreation(const kv::site::Site& site, const kv::site::CompanyRecord& company,
+                                          bool& completed);
+
 // yyyymmdd as yyyy-mm-dd ("-" for no date).
 std::string formatDate(int32_t yyyymmdd);
 

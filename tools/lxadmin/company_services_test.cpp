@@ -69,8 +69,6 @@ TEST_F(Lxadmin, RefusedCurrenciesAndRatesChangeNothing) {
         std::vector<std::string> args;
         const char* says;
     } cases[] = {
-        {{"currency", "add", site, "SAMLTD", "EUR", "--decimals", "5"}, "from 0 to 4, not \"5\""},
-        {{"currency", "add", site, "SAMLTD", "EUR", "--decimals", "two"}, "from 0 to 4"},
         {{"currency", "add", site, "SAMLTD", "EURO", "--decimals", "2"}, "must be 3 letters"},
         {{"currency", "add", site, "NOCO", "EUR", "--decimals", "2"}, "no company NOCO"},
         {{"rate", "set", site, "SAMLTD", "SP", "GBP", "20260101", "1.7"}, "no currency GBP"},
@@ -83,6 +81,16 @@ TEST_F(Lxadmin, RefusedCurrenciesAndRatesChangeNothing) {
     };
     for (const auto& c : cases) {
         Outcome r = expect(1, c.args);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    // A wrong option value is wrong usage: exit 2.
+    const Case usage[] = {
+        {{"currency", "add", site, "SAMLTD", "EUR", "--decimals", "5"}, "from 0 to 4, not \"5\""},
+        {{"currency", "add", site, "SAMLTD", "EUR", "--decimals", "two"}, "from 0 to 4"},
+        {{"currency", "add", site, "SAMLTD", "EUR", "--decimals", "9"}, "from 0 to 4, not \"9\""},
+    };
+    for (const auto& c : usage) {
+        Outcome r = expect(2, c.args);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
     EXPECT_EQ(run({"rates", site, "SAMLTD"}).out, before);

@@ -166,7 +166,7 @@ TEST_F(Demo, ShowPrintsTablesAndJson) {
         EXPECT_EQ(expect(0, {"show", site, "DEMO", kind, "--json"}).out, "[]\n") << kind;
     EXPECT_EQ(expect(0, {"show", site, "DEMO", "invoices"}).out, "Company DEMO: 0 payables invoices\n");
 
-    Outcome wrong = expect(1, {"show", site, "DEMO", "orders"});
+    Outcome wrong = expect(2, {"show", site, "DEMO", "orders"});
     EXPECT_NE(wrong.err.find("Cannot show \"orders\"; say one of receipts, adjustments, invoices, costs, prices."),
               std::string::npos)
         << wrong.err;

@@ -2,6 +2,7 @@
 // status and output checked, and what it set up is checked by signing on.
 #include <cstring>
 
+#include "kestav/rv.h"
 #include "kestav/session.h"
 #include "lxadmin_test_fixture.h"
 
@@ -12,7 +13,8 @@ namespace fs = std::filesystem;
 
 TEST_F(Lxadmin, EveryCommandHasHelpAndUsageErrorsExitTwo) {
     Outcome all = expect(0, {"--help"});
-    for (const char* words : {"site create", "user add", "user assign", "group add", "security",
+    for (const char* words : {"site create", "user add", "user assign", "user password", "user remove",
+                              "passwords", "group add", "security",
                               "company create", "activations", "show", "currency add", "rate set",
                               "rates", "demo"}) {
         EXPECT_NE(all.out.find(std::string("  ") + words + " "), std::string::npos) << words;
@@ -30,7 +32,9 @@ TEST_F(Lxadmin, EveryCommandHasHelpAndUsageErrorsExitTwo) {
         {{}, "Usage: lxadmin COMMAND"},
         {{"frobnicate"}, "Unknown command \"frobnicate\""},
         {{"user", "add", "DIR", "NAME", "--password"}, "Unknown option --password"},
-        {{"user", "add", "NAME"}, "give DIR or set KESTAV_SITE"},
+        {{"user", "add", "NAME"}, "got 1 operand(s); give DIR, or set KESTAV_SITE"},
+        {{"show", "ok", "extra"}, "Expected DIR COMPANY WHAT, got 2 operand(s)"},
+        {{"passwords", "DIR", "maybe"}, "required or optional"},
         {{"user", "add", "DIR", "A", "B"}, "Expected DIR NAME, got 3"},
         {{"group", "add", "DIR", "SAMLTD", "G"}, "Expected DIR COMPANY GROUP RESOURCE..."},
         {{"group", "add", "DIR", "SAMLTD", "G", "R", "--app"}, "needs a value APP"},
@@ -51,7 +55,8 @@ TEST_F(Lxadmin, BuildsASiteThatSignOnAndSecurityFollow) {
     Outcome show = expect(0, {"show", site});
     std::string expected =
         "Site " + site +
-        "\n\nUsers\n"
+        "\nUsers without a password may sign on.\n"
+        "\nUsers\n"
         "  ADMIN    no password, site administrator (exempt from security)\n"
         "  CLERK    password\n"
         "  VIEWER   no password\n"
@@ -86,7 +91,7 @@ TEST_F(Lxadmin, RefusalsExitOneAndChangeNothing) {
         std::string input;
         const char* says;
     } cases[] = {
-        {{"site", "create", site}, "", "already holds a site"},
+        {{"site", "create", site, "--no-password"}, "", "already holds a site"},
         {{"company", "create", site, "SAMLTD"}, "", "exists already"},
         {{"company", "create", site, "TOOLONGID"}, "", "1 to 6 characters"},
         {{"company", "create", site, "NEWCO", "--home-currency", "EURO"}, "", "must be 3 letters"},
@@ -110,7 +115,7 @@ TEST_F(Lxadmin, RefusalsExitOneAndChangeNothing) {
 }
 
 TEST_F(Lxadmin, SiteFolderFromTheEnvironment) {
-    Outcome created = run({"site", "create"}, "", site.c_str());
+    Outcome created = run({"site", "create", "--no-password"}, "", site.c_str());
     EXPECT_EQ(created.status, 0) << created.err;
     EXPECT_EQ(run({"company", "create", "-", "ENVCO"}, "", site.c_str()).status, 0);
     EXPECT_EQ(run({"group", "add", "-", "ENVCO", "ALL", "LXFBC"}, "", site.c_str()).status, 0);
@@ -142,6 +147,63 @@ TEST_F(Lxadmin, ActivationsListWhatWasWritten) {
               "LX  55A     2024-03-15  ADMIN\n");
     EXPECT_NE(expect(0, {"show", site}).out.find("activated: LX 55A on 2024-03-15"),
               std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// An emptied company file is named and refused by every command, never
+// turned into a new empty company.
+TEST_F(Lxadmin, AnEmptiedCompanyFileIsRefusedNotRebuilt) {
+    makeSite();
+    const std::string path = site + "/companies/SAMLTD.db";
+    std::ofstream(path, std::ios::trunc).flush();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"activate", site, "SAMLTD"}, {"activations", site, "SAMLTD"},
+          {"activate", site, "SAMLTD", "--repair"}, {"rates", site, "SAMLTD"}}) {
+        Outcome r = expect(1, args);
+        EXPECT_NE(r.err.find(path), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("emptied or replaced"), std::string::npos) << r.err;
+    }
+    EXPECT_NE(expect(0, {"show", site}).out.find("emptied or replaced"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// What an interrupted create or activation left is named with the repair,
+// and the repair completes it, keeping what is there.
+TEST_F(Lxadmin, HalfDoneCompaniesAreNamedAndRepaired) {
+    makeSite();
+    expect(0, {"activate", site, "SAMLTD"});
+    KvSession* s = nullptr;
+    ASSERT_EQ(kvSignOn(site.c_str(), "SAMLTD", "ADMIN", nullptr, &s), KV_OK) << kvLastSignOnError();
+    KvBoundView* bills = viewBind("LX0300", "LX");
+    ASSERT_NE(bills, nullptr);
+    ASSERT_EQ(viewDropTables(bills, s, s->companyLink), KV_OK);
+    viewRelease(bills);
+    kvSignOff(s);
+    Outcome missing = expect(1, {"activate", site, "SAMLTD"});
+    EXPECT_NE(missing.err.find("its tables LXFBC are missing"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("lxadmin activate --repair " + site + " SAMLTD"), std::string::npos) << missing.err;
+    Outcome repaired = expect(0, {"activate", site, "SAMLTD", "--repair"});
+    EXPECT_NE(repaired.out.find("created LXFBC, kept LXOPT, LXDUTY, LXFBH, LXFBD, LXPRLST"), std::string::npos)
+        << repaired.out;
+    EXPECT_NE(expect(0, {"activate", site, "SAMLTD"}).out.find("nothing to do"), std::string::npos);
+
+    // A create killed after the site recorded the company: its database waits under its pending name.
+    expect(0, {"company", "create", site, "NEWCO"});
+    fs::rename(site + "/companies/NEWCO.db", site + "/companies/NEWCO.db.new");
+    Outcome unfinished = expect(1, {"activate", site, "NEWCO"});
+    EXPECT_NE(unfinished.err.find("was not finished"), std::string::npos) << unfinished.err;
+    EXPECT_NE(unfinished.err.find("activate --repair"), std::string::npos) << unfinished.err;
+    Outcome completed = expect(0, {"activate", site, "NEWCO", "--repair"});
+    EXPECT_NE(completed.out.find("Completed the interrupted creation of company NEWCO"), std::string::npos)
+        << completed.out;
+    EXPECT_NE(expect(0, {"activations", site, "NEWCO"}).out.find("LX  55A"), std::string::npos);
+    EXPECT_EQ(fs::status(site + "/companies/NEWCO.db").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ protected:
     }
 
     void makeSite() {
-        expect(0, {"site", "create", site});
+        expect(0, {"site", "create", site, "--no-password"});
         expect(0, {"company", "create", site, "samltd", "--name", "Sample Importers Ltd.",
                    "--home-currency", "cad"});
         expect(0, {"user", "add", site, "clerk", "--password-stdin"}, "Secret1\n");

@@ -244,7 +244,7 @@ protected:
             const Ran r = runProgram(root_, args);
             return r.exit == 0 ? std::string() : args[1] + " " + args[2] + ": " + r.err;
         };
-        if (std::string e = step({admin, "site", "create", site_.string()}); !e.empty()) return e;
+        if (std::string e = step({admin, "site", "create", site_.string(), "--no-password"}); !e.empty()) return e;
         const Ran help = runProgram(root_, {admin, "company", "create", "--help"});
         const bool activates = help.out.find("--activate") != std::string::npos;
         std::vector<std::string> create = {admin, "company", "create", site_.string(), "SAMLTD",

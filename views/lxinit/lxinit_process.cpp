@@ -1,8 +1,21 @@
 // Process of LX0100: create the tables of the module's views for the
 // session's company, in a fixed order, with progress shown on a meter, then
-// write the module's activation record.  When a view cannot be bound or its
-// tables cannot be created, the tables created so far are dropped again in
-// the same order, and the failing status is the answer.
+// write the module's activation record and its default options record.
+// When a view cannot be bound or its tables cannot be created, the tables
+// created so far are dropped again in the same order, and the failing status
+// is the answer.
+//
+// Choices made here:
+//   - Everything runs in one transaction of the company link: a failure at
+//     any step (also the activation record or the options record) or a
+//     killed process leaves the database as it was, so no company is ever
+//     left with the module's tables but no activation record.
+//   - Process with number 1 in the call block completes an activation that
+//     an earlier version left half done: tables that exist are kept (with
+//     their records), missing ones are created, and the activation record
+//     and the default options record are written when missing.
+//   - The meter goes up only: it shows 100 when the activation record is
+//     written, not the progress counter of the record step (which read 0).
 #include <locale.h>
 
 #include <climits>
@@ -111,6 +124,31 @@ KvStatus insertDefaultOptions(KvBoundView* options, KvSession* session, KvLink l
     return s;
 }
 
+// Whether the table of a bound view is in the database already: its
+// identifyEntry names the table, and the table opens.
+bool tablesPresent(KvBoundView* view, KvSession* session, KvLink link) {
+    char names[8 * 4 + 1] = {};
+    alignas(8) unsigned char data[16] = {};
+    KvCallBlock b{};
+    b.op = 6;  // the names of the view's tables, 8 characters each
+    b.number = static_cast<int32_t>(sizeof names - 1);
+    b.handle = reinterpret_cast<intptr_t>(names);
+    b.data = data;
+    b.context = session;
+    if (kv::vt::stops(static_cast<KvStatus>(viewIdentify(view)(&b, static_cast<int32_t>(sizeof b)) & 0xFFFF)))
+        return false;
+    bool any = false;
+    for (size_t at = 0; at + 8 <= sizeof names - 1 && names[at] && names[at] != ' '; at += 8) {
+        KvTableHeader header{};
+        std::memcpy(header.name, names + at, sizeof header.name);
+        KvFile file = 0;
+        if (dbOpenTable(link, &header, 0, &file) != KV_OK) return false;
+        dbCloseTable(link, file);
+        any = true;
+    }
+    return any;
+}
+
 // The activation record: application, "00", two empty dates, two zero
 // words, zero filler, application and version, a zero word: 40 bytes.
 void activationRecord(unsigned char* rec) {
@@ -125,17 +163,23 @@ void activationRecord(unsigned char* rec) {
 
 KvStatus lxinitProcess(Instance* inst) {
     KvSession* session = kv::vt::sessionOf(inst);
+    const bool complete = inst->call.block && (inst->call.block->number & 1) != 0;
     const std::string title = loadString(session, 0);
     KvMeter* meter = meterOpen(session, title.c_str());
-    int16_t progress = 0, total = 0;
     if (meter) {
-        meterPercent(meter, progress);
+        meterPercent(meter, 0);
         meterText(meter, loadString(session, 10801).c_str());
     }
     const std::string perView = loadString(session, 10802);
     KvBoundView* bound[kViewCount] = {};
     bool created[kViewCount] = {};
-    KvStatus status = 0;
+    int32_t level = 0;
+    KvStatus status = txBegin(inst->link, &level);
+    if (kv::vt::stops(status)) {
+        kv::vt::raiseDbError(inst, status);
+        if (meter) meterClose(meter);
+        return status;
+    }
     for (int i = 0; i < kViewCount; ++i) {
         const ModuleView& v = kViews[i];
         if (meter) meterText(meter, fillFormat(perView, displayName(session, v)).c_str());
@@ -145,20 +189,17 @@ KvStatus lxinitProcess(Instance* inst) {
             status = KV_VIEW_NOT_BOUND;
             break;
         }
-        KvStatus s = viewCreateTables(bound[i], session, inst->link);
-        if (kv::vt::stops(s)) {
-            status = s;
-            break;
+        if (!(complete && tablesPresent(bound[i], session, inst->link))) {
+            KvStatus s = viewCreateTables(bound[i], session, inst->link);
+            if (kv::vt::stops(s)) {
+                status = s;
+                break;
+            }
+            created[i] = true;
         }
-        created[i] = true;
         if (meter) meterPercent(meter, static_cast<int16_t>((100 * i) / kViewCount));
     }
     if (!kv::vt::stops(status)) {
-        if (meter) {
-            const int32_t shown = total == 0 ? 1 : total;
-            meterPercent(meter, static_cast<int16_t>(progress > shown ? 100 : (100 * progress) / shown));
-        }
-        ++progress;
         KvAppData* data = nullptr;
         KvStatus s = appDataOpen(inst->link, &data);
         if (!kv::vt::stops(s)) {
@@ -168,9 +209,16 @@ KvStatus lxinitProcess(Instance* inst) {
             KvStatus c = appDataClose(data);
             if (!kv::vt::stops(s)) s = c;
         }
+        if (kv::vt::stops(s)) kv::vt::raiseDbError(inst, s);
         if (!kv::vt::stops(s)) s = insertDefaultOptions(bound[0], session, inst->link);
+        if (!kv::vt::stops(s)) {
+            s = txCommit(inst->link, level);
+            if (kv::vt::stops(s)) kv::vt::raiseDbError(inst, s);
+        } else {
+            txRollback(inst->link, level);
+        }
         status = s;
-        if (meter) {
+        if (meter && !kv::vt::stops(s)) {
             meterPercent(meter, 100);
             meterText(meter, (title + " finished").c_str());
         }
@@ -184,6 +232,8 @@ KvStatus lxinitProcess(Instance* inst) {
             created[i] = false;
             if (meter) meterPercent(meter, static_cast<int16_t>((90 * i) / kViewCount));
         }
+        // The transaction takes back whatever a drop could not.
+        txRollback(inst->link, level);
     }
     for (KvBoundView* b : bound)
         if (b) viewRelease(b);

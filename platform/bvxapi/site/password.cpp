@@ -31,6 +31,26 @@ std::optional<PasswordHash> hashPassword(const std::string& password, int iterat
     return h;
 }
 
+bool acceptablePassword(const std::string& password, std::string& why) {
+    if (password.empty()) {
+        why = "is empty. Give a password of at least one character.";
+        return false;
+    }
+    if (password.find('\0') != std::string::npos) {
+        why = "holds a NUL byte, which no sign-on can type. Choose another one.";
+        return false;
+    }
+    return true;
+}
+
+bool verifyAgainstNothing(const std::string& password) {
+    static const PasswordHash dummy{kDefaultPasswordIterations,
+                                    std::vector<unsigned char>(kSaltBytes, 0x5a),
+                                    std::vector<unsigned char>(kHashBytes, 0)};
+    verifyPassword(password, dummy);
+    return false;
+}
+
 bool verifyPassword(const std::string& password, const PasswordHash& stored) {
     if (stored.iterations < 1 || stored.salt.empty() || stored.hash.size() != kHashBytes)
         return false;

@@ -20,11 +20,19 @@ struct PasswordHash {
     std::vector<unsigned char> hash;  // 32 bytes
 };
 
+// Whether password may be used: not empty, no NUL byte.  why completes
+// "The password of USER " with what to change.
+bool acceptablePassword(const std::string& password, std::string& why);
+
 // A new hash with a fresh salt; empty when OpenSSL failed (no randomness).
 std::optional<PasswordHash> hashPassword(const std::string& password,
                                          int iterations = kDefaultPasswordIterations);
 // Constant-time comparison of the derived key with the stored one.
 bool verifyPassword(const std::string& password, const PasswordHash& stored);
+// The same work as verifying against a stored hash of the default strength,
+// for a user who does not exist or has no hash: the answer's timing does not
+// tell whether the user exists.  Always false.
+bool verifyAgainstNothing(const std::string& password);
 
 }  // namespace kv::site
 

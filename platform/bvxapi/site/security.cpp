@@ -11,6 +11,21 @@
 
 using namespace kv::site;
 
+namespace kv::site {
+
+// The resources with which a rights list grants more than reading.
+constexpr const char* kChangingResources[] = {"LXFBC", "LXMAINTAIN", "**ADMIN**"};
+
+bool sessionMayChangeData(const SessionState& state) {
+    if (!state.company.security || state.exempt) return true;
+    for (const char* r : kChangingResources)
+        if (std::find(state.resources.begin(), state.resources.end(), padResource(r)) != state.resources.end())
+            return true;
+    return false;
+}
+
+}  // namespace kv::site
+
 extern "C" int securityActive(KvLink link) {
     const SessionState* state = stateOf(kvLinkSession(link));
     return state && state->company.security ? 1 : 0;

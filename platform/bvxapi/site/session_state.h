@@ -32,6 +32,11 @@ struct SessionState {
     std::vector<KvLink> links;           // every link opened for this session
 };
 
+// Whether the session may change data at all: security off, the site
+// administrator, or a resource that grants changes in some view (LXFBC,
+// LXMAINTAIN, **ADMIN**).  Others only read (security.cpp).
+bool sessionMayChangeData(const SessionState& state);
+
 inline SessionState* stateOf(const KvSession* session) {
     return session ? static_cast<SessionState*>(session->platform) : nullptr;
 }

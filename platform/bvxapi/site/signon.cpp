@@ -60,6 +60,8 @@ KvStatus openLink(KvSession* session, KvLink* link) {
     SessionState* state = stateOf(session);
     kv::storage::LinkOwner owner{session->user, session->company, state->company.homeCurrency,
                                  session};
+    owner.readOnly = !sessionMayChangeData(*state);
+    owner.existing = true;
     // The company's backend decides how its link is opened; everything after works alike.
     KvStatus st = state->company.backend == kBackendPostgres
                       ? kv::storage::openPostgresLink(state->company.location, owner, link)
@@ -82,18 +84,32 @@ KvStatus signOn(const char* siteDir, const char* companyId, const char* userName
     o = state->site->findCompany(companyId, state->company);
     if (!o.ok()) return refuse(o.status, o.message);
 
+    // An unknown user and a wrong password get the same answer after the same
+    // work, so that sign-on does not tell which user names exist.
+    const std::string given = password ? password : "";
+    const std::string badCredentials =
+        "The user name or the password is wrong. Check both (letter case counts in the password) "
+        "and try again.";
     UserRecord user;
     o = state->site->findUser(userName, user);
-    if (o.status == KV_NOT_FOUND || o.status == KV_INVALID_ARGUMENT)
-        return refuse(KV_NO_RIGHT, "The user " + std::string(userName) +
-                                       " is not known at this site. Check the name or ask the "
-                                       "administrator to add the user.");
+    if (o.status == KV_NOT_FOUND || o.status == KV_INVALID_ARGUMENT) {
+        verifyAgainstNothing(given);
+        return refuse(KV_NO_RIGHT, badCredentials);
+    }
     if (!o.ok()) return refuse(o.status, o.message);
-    bool passwordOk = user.password ? password && verifyPassword(password, *user.password)
-                                    : !password || !*password;
-    if (!passwordOk)
-        return refuse(KV_NO_RIGHT, "The password for " + user.name +
-                                       " is wrong. Check it (letter case counts) and try again.");
+    if (!user.password) {
+        bool required = false;
+        o = state->site->passwordsRequired(required);
+        if (!o.ok()) return refuse(o.status, o.message);
+        if (required) {
+            verifyAgainstNothing(given);
+            return refuse(KV_NO_RIGHT, "The user " + user.name +
+                                           " has no password, and this site requires one. Ask the "
+                                           "administrator to give one (lxadmin user password).");
+        }
+    }
+    bool passwordOk = user.password ? verifyPassword(given, *user.password) : given.empty();
+    if (!passwordOk) return refuse(KV_NO_RIGHT, badCredentials);
 
     const CompanyRecord& company = state->company;
     state->exempt = user.name == kAdminUser;
@@ -124,10 +140,17 @@ KvStatus signOn(const char* siteDir, const char* companyId, const char* userName
         o = state->site->companyDatabasePath(company, state->companyPath);
         if (!o.ok()) return refuse(o.status, o.message);
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(state->companyPath, ec))
+        if (!std::filesystem::is_regular_file(state->companyPath, ec)) {
+            if (std::filesystem::is_regular_file(state->companyPath + ".new", ec))
+                return refuse(KV_NOT_FOUND, "The database of company " + company.id + " (" +
+                                                state->companyPath +
+                                                ") was not finished: its creation was interrupted. "
+                                                "Complete it with \"lxadmin activate --repair " +
+                                                std::string(siteDir) + " " + company.id + "\".");
             return refuse(KV_NOT_FOUND, "The database of company " + company.id + " (" +
                                             state->companyPath +
                                             ") is missing. Restore it or create the company again.");
+        }
     }
 
     auto session = std::make_unique<KvSession>();

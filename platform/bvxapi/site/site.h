@@ -62,11 +62,22 @@ struct AssignmentRecord {
     std::string group;
 };
 
+struct SiteOptions {
+    // Every user must have a password to sign on (lxadmin creates sites so).
+    bool requirePasswords = false;
+    std::optional<std::string> adminPassword;  // none: ADMIN starts without one
+    int iterations = kDefaultPasswordIterations;
+};
+
 class Site {
 public:
-    // Creates dir (and its parents) with a new system database and the ADMIN
-    // user (no password).  Refuses a folder that already holds a site.
-    static Outcome create(const std::string& dir, std::unique_ptr<Site>& out);
+    // Creates dir (and its missing parents, 0700) with a new system database
+    // (0600) and the ADMIN user.  The database is built under a temporary name
+    // and appears as site.db only when complete: an interrupted create leaves
+    // no site, and the next create in the folder succeeds.  Refuses a folder
+    // that already holds a site.
+    static Outcome create(const std::string& dir, std::unique_ptr<Site>& out,
+                          const SiteOptions& options = {});
     static Outcome open(const std::string& dir, std::unique_ptr<Site>& out);
 
     const std::string& dir() const { return dir_; }
@@ -76,6 +87,17 @@ public:
                     int iterations = kDefaultPasswordIterations);
     Outcome findUser(const std::string& name, UserRecord& out);
     Outcome listUsers(std::vector<UserRecord>& out);
+    // Sets (or, with none, removes) the password of a user, ADMIN included.
+    // Removing one is refused while the site requires passwords.
+    Outcome setPassword(const std::string& name, const std::optional<std::string>& password,
+                        int iterations = kDefaultPasswordIterations);
+    // Removes a user with the user's group memberships, profile assignment and
+    // settings.  ADMIN cannot be removed.
+    Outcome removeUser(const std::string& name);
+    // Whether every user needs a password to sign on.  Switching it on is
+    // refused while a user has none (they are named).
+    Outcome passwordsRequired(bool& on);
+    Outcome setPasswordsRequired(bool on);
 
     // ---- companies (site_companies.cpp)
     // Records a company; a SQLite company's location defaults to
@@ -104,7 +126,7 @@ public:
 
 private:
     explicit Site(std::string dir) : dir_(std::move(dir)) {}
-    Outcome initialize(const std::string& databasePath);
+    Outcome initialize(const std::string& databasePath, const SiteOptions& options);
     Outcome dbFailure(const std::string& doing) const;
     Outcome requireCompany(const std::string& id);
 

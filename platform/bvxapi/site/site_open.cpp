@@ -1,8 +1,11 @@
 // Creating and opening a site's system database.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <system_error>
 
 #include "site/names.h"
+#include "site/private_files.h"
 #include "site/site.h"
 #include "site/site_schema.h"
 
@@ -27,43 +30,78 @@ Outcome Site::dbFailure(const std::string& doing) const {
                              ". Check that the file is writable and not damaged."};
 }
 
-Outcome Site::initialize(const std::string& path) {
-    if (db_.open(path, true) != SQLITE_OK || configure(db_) != SQLITE_OK)
+Outcome Site::initialize(const std::string& path, const SiteOptions& options) {
+    if (db_.open(path, false) != SQLITE_OK || configure(db_) != SQLITE_OK)
         return dbFailure("being created");
+    std::optional<PasswordHash> adminHash;
+    if (options.adminPassword) {
+        std::string why;
+        if (!acceptablePassword(*options.adminPassword, why))
+            return {KV_INVALID_ARGUMENT, "The password of ADMIN " + why};
+        adminHash = hashPassword(*options.adminPassword, options.iterations);
+        if (!adminHash)
+            return {KV_DB_ERROR, "The password of ADMIN could not be hashed (no random numbers "
+                                 "available). Try again; check the system's OpenSSL installation."};
+    } else if (options.requirePasswords) {
+        return {KV_INVALID_ARGUMENT,
+                "A site that requires passwords needs one for ADMIN. Give it, or create the site "
+                "without required passwords."};
+    }
     SqliteTransaction tx(db_);
     if (!tx.begun() || db_.exec(kSiteSchema) != SQLITE_OK) return dbFailure("creating its tables");
     SqliteStmt info(db_,
                     "INSERT INTO site_info(key, value) VALUES ('schema_version', ?1),"
-                    " ('created', datetime('now'))");
-    if (info.bind(1, std::to_string(kSiteSchemaVersion)).step() != SQLITE_DONE)
+                    " ('created', datetime('now')), ('passwords_required', ?2)");
+    if (info.bind(1, std::to_string(kSiteSchemaVersion))
+            .bind(2, std::string(options.requirePasswords ? "1" : "0"))
+            .step() != SQLITE_DONE)
         return dbFailure("recording its version");
-    SqliteStmt admin(db_, "INSERT INTO users(name) VALUES (?1)");
-    if (admin.bind(1, std::string(kAdminUser)).step() != SQLITE_DONE)
-        return dbFailure("adding the ADMIN user");
+    SqliteStmt admin(db_, "INSERT INTO users(name, pw_iterations, pw_salt, pw_hash) VALUES (?1, ?2, ?3, ?4)");
+    admin.bind(1, std::string(kAdminUser));
+    if (adminHash)
+        admin.bind(2, static_cast<int64_t>(adminHash->iterations)).bindBlob(3, adminHash->salt).bindBlob(4, adminHash->hash);
+    else
+        admin.bindNull(2).bindNull(3).bindNull(4);
+    if (admin.step() != SQLITE_DONE) return dbFailure("adding the ADMIN user");
     if (tx.commit() != SQLITE_OK) return dbFailure("saving the new site");
     return {};
 }
 
-Outcome Site::create(const std::string& dir, std::unique_ptr<Site>& out) {
+Outcome Site::create(const std::string& dir, std::unique_ptr<Site>& out, const SiteOptions& options) {
     if (dir.empty()) return {KV_INVALID_ARGUMENT, "Name the folder of the new site."};
-    fs::path path = fs::path(dir) / kSiteDatabase;
+    const std::string path = (fs::path(dir) / kSiteDatabase).string();
     std::error_code ec;
     if (fs::exists(path, ec))
         return {KV_DUPLICATE_KEY, "The folder " + dir +
                                       " already holds a site. Choose an empty or new folder."};
-    fs::create_directories(fs::path(dir) / "companies", ec);
-    if (ec)
-        return {KV_INVALID_ARGUMENT,
-                "Cannot create the folder " + dir + ": " + ec.message() + "."};
+    std::string why = makePrivateFolders((fs::path(dir) / "companies").string());
+    if (!why.empty()) return {KV_INVALID_ARGUMENT, why + " Check the folder's name and rights."};
+    ::chmod(dir.c_str(), kPrivateFolderMode);
 
+    // Built under a temporary name, the database appears as site.db only
+    // when complete; what an interrupted create left goes first.
+    removeInterruptedBuilds(path);
+    std::string temp;
+    why = makePrivateTempFile(path, temp);
+    if (!why.empty()) return {KV_INVALID_ARGUMENT, why + " Check that the folder is writable."};
     std::unique_ptr<Site> site(new Site(dir));
-    Outcome made = site->initialize(path.string());
+    Outcome made = site->initialize(temp, options);
+    site->db_.close();  // checkpoints the WAL into the file
+    bool exists = false;
+    if (made.ok()) {
+        why = publishFile(temp, path, exists);
+        if (exists)
+            made = {KV_DUPLICATE_KEY,
+                    "The folder " + dir + " already holds a site. Choose an empty or new folder."};
+        else if (!why.empty())
+            made = {KV_DB_ERROR, why + " Check that the folder is writable."};
+    }
     if (!made.ok()) {
-        // A half-made site would block the next attempt: take it away again.
-        site->db_.close();
-        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path.string() + suffix, ec);
+        removeDatabaseFiles(temp);
         return made;
     }
+    if (site->db_.open(path, false) != SQLITE_OK || configure(site->db_) != SQLITE_OK)
+        return site->dbFailure("being opened");
     out = std::move(site);
     return {};
 }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <map>
 
+#include <sys/stat.h>
+
 #include "site/names.h"
 #include "site/test_site.h"
 
@@ -72,6 +74,49 @@ TEST_F(SiteDb, CreateMakesAdminAndRefusesASecondSiteInTheFolder) {
     EXPECT_EQ(o.status, KV_NOT_FOUND);
     EXPECT_NE(o.message.find("lxadmin site create"), std::string::npos);
     ASSERT_TRUE(Site::open(dir, again).ok());
+}
+
+// The site's files hold password hashes and connection strings: only their
+// owner may read them, whatever the umask.
+TEST_F(SiteDb, FilesAndFoldersAreTheOwnersAlone) {
+    namespace fs = std::filesystem;
+    const mode_t old = ::umask(022);
+    std::unique_ptr<Site> other;
+    const std::string otherDir = fs::path(dir).parent_path() / "deeper" / "other";
+    Outcome o = Site::create(otherDir, other);
+    ::umask(old);
+    ASSERT_TRUE(o.ok()) << o.message;
+    ASSERT_TRUE(other->addUser("CLERK", std::nullopt).ok());  // the WAL is in use now
+    const auto mode = [](const fs::path& p) {
+        return static_cast<unsigned>(fs::status(p).permissions() & fs::perms::all);
+    };
+    EXPECT_EQ(mode(otherDir), 0700u);
+    EXPECT_EQ(mode(fs::path(otherDir).parent_path()), 0700u) << "a parent the create made";
+    EXPECT_EQ(mode(fs::path(otherDir) / "companies"), 0700u);
+    for (const char* file : {"site.db", "site.db-wal", "site.db-shm"}) {
+        if (fs::exists(fs::path(otherDir) / file)) {
+            EXPECT_EQ(mode(fs::path(otherDir) / file), 0600u) << file;
+        }
+    }
+    EXPECT_TRUE(fs::exists(fs::path(otherDir) / "site.db-wal"));
+    for (const auto& entry : fs::directory_iterator(otherDir))
+        EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos)
+            << "no temporary file stays: " << entry.path();
+}
+
+// A create that was killed leaves at most its temporary file, never a
+// site.db: the next create in the folder succeeds.
+TEST_F(SiteDb, AnInterruptedCreateLeavesNoSiteAndIsRetried) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(dir).parent_path() / "again";
+    fs::create_directories(folder);
+    std::ofstream(folder / "site.db.new-Ab12Cd") << "half a database";
+    std::unique_ptr<Site> retried;
+    Outcome o = Site::create(folder.string(), retried);
+    ASSERT_TRUE(o.ok()) << o.message;
+    EXPECT_FALSE(fs::exists(folder / "site.db.new-Ab12Cd"));
+    UserRecord admin;
+    EXPECT_TRUE(retried->findUser("ADMIN", admin).ok());
 }
 
 TEST_F(SiteDb, UsersAreUniqueAndKeepOnlyAHash) {
@@ -161,6 +206,12 @@ TEST_F(SiteDb, APostgresCompanyKeepsItsConnectionStringButNeverAPassword) {
         {"postgresql://kestav@db1/samltd", KV_OK, ""},
         {"host=db1 dbname=samltd password=secret", KV_INVALID_ARGUMENT, "pgpass"},
         {"postgresql://kestav:secret@db1/samltd", KV_INVALID_ARGUMENT, "holds a password"},
+        {"host=db1 dbname=samltd sslpassword=secret", KV_INVALID_ARGUMENT, "(sslpassword)"},
+        {"postgresql://db1/samltd?password=secret", KV_INVALID_ARGUMENT, "(password)"},
+        {"postgresql://db1/samltd?user=k&sslpassword=secret", KV_INVALID_ARGUMENT, "(sslpassword)"},
+        {"postgresql://db1/samltd?pass%77ord=secret", KV_INVALID_ARGUMENT, "(password)"},
+        {"postgresql://kestav:secret@db1/samltd?sslmode=require", KV_INVALID_ARGUMENT, "pgpass"},
+        {"host=db1 password='unclosed secret", KV_INVALID_ARGUMENT, "not valid"},
         {"host=db1 dbname='unclosed", KV_INVALID_ARGUMENT, "not valid"},
         {"", KV_INVALID_ARGUMENT, "connection string"},
     };
@@ -171,6 +222,7 @@ TEST_F(SiteDb, APostgresCompanyKeepsItsConnectionStringButNeverAPassword) {
         Outcome o = site->addCompany(pg);
         EXPECT_EQ(o.status, c.status);
         EXPECT_NE(o.message.find(c.message), std::string::npos) << o.message;
+        EXPECT_EQ(o.message.find("secret"), std::string::npos) << "a refusal never repeats the secret";
         CompanyRecord stored;
         EXPECT_EQ(site->findCompany(pg.id, stored).ok(), c.status == KV_OK);
         if (c.status == KV_OK) {

@@ -98,6 +98,9 @@ public:
     virtual std::string patternValue(std::string_view filterPattern) const = 0;
     // Transaction control for nesting level `level` (1 = outermost).
     virtual std::string begin(int level) const = 0;
+    // The outermost level for a session that may not change data: it must
+    // not hold a lock that blocks other sessions' writers.
+    virtual std::string beginReading() const { return begin(1); }
     virtual std::string commit(int level) const = 0;
     virtual std::string rollback(int level) const = 0;
     // Ends level after a rollback when the engine needs it ("" when not).

@@ -162,7 +162,8 @@ KvStatus Link::begin(int32_t* handle) {
         if (handle) *handle = 1;
         return KV_OK;
     }
-    if (!conn_->execute(dialect().begin(level))) return failBackend("Starting a transaction");
+    const std::string sql = level == 1 && owner_.readOnly ? dialect().beginReading() : dialect().begin(level);
+    if (!conn_->execute(sql)) return failBackend("Starting a transaction");
     depth_ = level;
     if (handle) *handle = level;
     return KV_OK;
@@ -322,8 +323,28 @@ const std::string& lastOpenError() { return tOpenError; }
 namespace {
 
 // Make conn a registered link (its catalog ready); the failure's text in tOpenError.
-KvStatus registerLink(std::unique_ptr<Connection> conn, const LinkOwner& owner, KvLink* out) {
+KvStatus registerLink(std::unique_ptr<Connection> conn, const LinkOwner& owner, KvLink* out,
+                      const std::string& where) {
     auto link = std::make_unique<Link>(std::move(conn), owner);
+    if (owner.existing) {
+        StatementUse st(link->conn().statement(link->dialect().tableExistsQuery()));
+        const std::string catalog = kCatalogTable;
+        Step r = Step::Error;
+        if (st) {
+            st->bindText(0, catalog.data(), catalog.size());
+            r = st->step();
+        }
+        if (r == Step::Error) {
+            tOpenError = "The company database " + where + " cannot be read: " + link->conn().lastError().message + ".";
+            return KV_DB_ERROR;
+        }
+        if (r == Step::Done) {
+            tOpenError = "The company database " + where +
+                         " holds no company's data: it was emptied or replaced. Restore it from a "
+                         "backup; it is not set up anew by itself.";
+            return KV_DEFINITION_MISMATCH;
+        }
+    }
     if (ensureCatalog(*link) != KV_OK) {
         tOpenError = link->lastError().text;
         return link->lastError().status;
@@ -370,13 +391,13 @@ KvStatus opening(KvLink* out, Fn fn) {
 KvStatus openSqliteLink(const std::string& path, const LinkOwner& owner, KvLink* out) {
     return opening(out, [&]() -> KvStatus {
         BackendError err;
-        std::unique_ptr<Connection> conn = openSqliteConnection(path, err);
+        std::unique_ptr<Connection> conn = openSqliteConnection(path, !owner.existing, err);
         if (!conn) {
             tOpenError = "The company database " + path + " cannot be opened: " + err.message +
                          ". Check that the file is a company database and that you may write to its folder.";
             return KV_DB_ERROR;
         }
-        return registerLink(std::move(conn), owner, out);
+        return registerLink(std::move(conn), owner, out, path);
     });
 }
 
@@ -391,7 +412,7 @@ KvStatus openPostgresLink(const std::string& conninfo, const LinkOwner& owner, K
                          "file or PGPASSWORD are right.";
             return KV_DB_ERROR;
         }
-        return registerLink(std::move(conn), owner, out);
+        return registerLink(std::move(conn), owner, out, "on the PostgreSQL server");
     });
 }
 

@@ -17,6 +17,12 @@ struct LinkOwner {
     std::string homeCurrency;  // the company's home currency code (3 characters)
     KvSession* session = nullptr;
     int capabilities = 0;      // KvLinkInfo capabilities to report (KV_LINK_DB_FILTER); 0 by default
+    // The owner may not change data: its transactions only read, so that
+    // they never hold a lock that blocks writers (SQLite's database lock).
+    bool readOnly = false;
+    // The database must hold a company's data already: an emptied or replaced
+    // file is refused, never set up anew.
+    bool existing = false;
 };
 
 // Open (and create when missing) the SQLite company database at path as a new,

@@ -66,8 +66,12 @@ TEST_F(LocksTest, ALockHeldByOneSessionIsSeenByAnother) {
         EXPECT_EQ(readLock(other_, g_, "FB2"), KV_OK) << errorText(other_);  // one row, not the table
         EXPECT_EQ(dbUnlock(other_, g_, nullptr), KV_OK);
     } else {
+        // One lock for the whole file: the message says so, not that a record is locked.
         EXPECT_EQ(change(other_, g_, "FB1", "theirs"), KV_LOCKED);
-        expectLockedMessage(other_, "FB1");
+        EXPECT_EQ(errorText(other_).find("The company database is busy: another session holds a write "
+                                          "transaction; try again"),
+                  0u)
+            << errorText(other_);
     }
     EXPECT_EQ(change(link_, f_, "FB1", "mine"), KV_OK) << errorText();
     ASSERT_EQ(txCommit(link_, level), KV_OK);  // the end of the transaction releases it

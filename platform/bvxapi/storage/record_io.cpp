@@ -90,6 +90,11 @@ KvStatus fetchLocked(Link& link, const TableDef& def, int key, const unsigned ch
 }
 
 KvStatus failLocked(Link& link, const TableDef& def, const unsigned char* record, int key) {
+    // Without row locks (SQLite) the whole database is locked, not a record.
+    if (!link.rowLocks())
+        return link.fail(KV_LOCKED, kLock, link.conn().lastError().code,
+                         "The company database is busy: another session holds a write transaction; "
+                         "try again when that session has saved or cancelled its work.");
     return link.fail(KV_LOCKED, kLock, link.conn().lastError().code,
                      "The record with key " + keyText(def, key, record) + " in " + def.name +
                          " is locked by another session; try again when that session has saved its work.");

@@ -375,20 +375,29 @@ bool postgresConninfoStorable(const std::string& conninfo, std::string& why) {
     char* err = nullptr;
     PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &err);
     if (!options) {
-        why = "The connection string is not valid: " + trimmed(err ? err : "out of memory") +
+        // libpq's reason quotes pieces of the text, which may be a password.
+        const bool mayHoldSecret = conninfo.find("pass") != std::string::npos ||
+                                   conninfo.find('@') != std::string::npos ||
+                                   conninfo.find('%') != std::string::npos;
+        why = "The connection string is not valid" +
+              (mayHoldSecret ? std::string() : ": " + trimmed(err ? err : "out of memory")) +
               ". Write it as libpq keywords (host=... dbname=...) or a postgresql:// URI.";
         PQfreemem(err);
         return false;
     }
-    bool ok = true;
+    // libpq parses both syntaxes (keywords and postgresql:// URIs with their
+    // user:password@ part and query parameters) and marks every secret
+    // keyword (password, sslpassword, ...) with the display character '*'.
+    std::string secret;
     for (PQconninfoOption* o = options; o->keyword; ++o)
-        if (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val) ok = false;
+        if (o->val && *o->val && o->dispchar && std::strchr(o->dispchar, '*') && secret.empty())
+            secret = o->keyword;
     PQconninfoFree(options);
-    if (!ok)
-        why = "The connection string holds a password, which the site would keep in the clear. "
-              "Leave it out and give it in the user's pgpass file (~/.pgpass), a service file or "
-              "PGPASSWORD.";
-    return ok;
+    if (!secret.empty())
+        why = "The connection string holds a password (" + secret +
+              "), which the site would keep in the clear. Leave it out and give it in the user's "
+              "pgpass file (~/.pgpass), a service file (pg_service.conf) or PGPASSWORD.";
+    return secret.empty();
 }
 
 }  // namespace kv::storage

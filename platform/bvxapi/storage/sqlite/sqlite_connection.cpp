@@ -120,11 +120,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Connection> openSqliteConnection(const std::string& path, BackendError& error) {
+std::unique_ptr<Connection> openSqliteConnection(const std::string& path, bool create, BackendError& error) {
     sqlite3* db = nullptr;
     // NOMUTEX: a link is used by one thread at a time; links do not share connections.
     int rc = sqlite3_open_v2(path.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
+                             SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX |
                                  SQLITE_OPEN_EXRESCODE,
                              nullptr);
     if (rc != SQLITE_OK) {

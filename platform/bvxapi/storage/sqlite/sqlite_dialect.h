@@ -25,6 +25,8 @@ public:
     std::string revisionType() const override { return "INTEGER NOT NULL"; }
     std::string patternValue(std::string_view filterPattern) const override;
     std::string begin(int level) const override;
+    // A deferred transaction takes no write lock until it writes.
+    std::string beginReading() const override { return "BEGIN DEFERRED"; }
     std::string commit(int level) const override;
     std::string rollback(int level) const override;
     std::string afterRollback(int level) const override;
