@@ -348,10 +348,11 @@ int demoBuild(const Invocation& inv) {
     // The demo site is built in a folder of its own beside DIR and renamed to
     // DIR when complete: a failed or killed demo leaves no DIR, and what a
     // killed one left beside it goes when the demo runs again.
-    kv::site::removeInterruptedBuilds(fs::path(dir).lexically_normal().string());
+    fs::path target = fs::path(dir).lexically_normal();
+    if (!target.has_filename()) target = target.parent_path();  // "demo-site/"
+    kv::site::removeInterruptedBuilds(target.string());
     std::string work;
-    if (std::string why = kv::site::makePrivateTempFolder(fs::path(dir).lexically_normal().string(), work);
-        !why.empty())
+    if (std::string why = kv::site::makePrivateTempFolder(target.string(), work); !why.empty())
         return finish({KV_INVALID_ARGUMENT, why + " Check that the folder above " + dir + " is writable."}, "");
     auto abandon = [&](const Outcome& o) {
         fs::remove_all(work, ec);
@@ -368,7 +369,7 @@ int demoBuild(const Invocation& inv) {
         return built;
     }
     bool exists = false;
-    if (std::string why = kv::site::publishFolder(work, dir, exists); !why.empty())
+    if (std::string why = kv::site::publishFolder(work, target.string(), exists); !why.empty())
         return abandon({KV_DUPLICATE_KEY, why});
     std::cout << "\nThe demo site is ready in " << dir << ".\n";
     return kExitOk;
