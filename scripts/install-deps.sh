@@ -12,6 +12,7 @@ packages=(
   libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins
   clang libclang-rt-14-dev
+  poppler-utils
 )
 
 missing=()

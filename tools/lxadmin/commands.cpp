@@ -133,6 +133,14 @@ const std::vector<CommandSpec>& commandTable() {
          "created; refuses (exit 1) with the reasons when the bill cannot be posted, and\n"
          "then writes nothing.  A password of ADMIN, if set, is read from $KESTAV_PASSWORD.",
          postBill},
+        {"report", "DIR COMPANY FREIGHTNO", {{"--pdf", "FILE", "the PDF file to write", true}},
+         "write the freight bill report as a PDF file",
+         "Writes the report of freight bill FREIGHTNO of COMPANY (program LX5000) to FILE\n"
+         "as PDF, without a window: the header and charges with their vendors, each order\n"
+         "with its totals, each line with every landed-cost figure, the chart of each\n"
+         "order's landed cost by component, and for a posted bill the documents posting\n"
+         "created.  A password of ADMIN, if set, is read from $KESTAV_PASSWORD.",
+         reportBill},
         {"show", "DIR", {}, "show the site: users, groups, assignments, companies",
          "Shows the site's users (whether they have a password, never the password),\n"
          "companies with their security switch and activations, security groups with\n"

@@ -33,7 +33,8 @@ int rateSet(const Invocation& inv);
 int ratesList(const Invocation& inv);
 int demoBuild(const Invocation& inv);
 int showPosting(const Invocation& inv);
-int postBill(const Invocation& inv);  // cmd_post.cpp
+int postBill(const Invocation& inv);    // cmd_post.cpp
+int reportBill(const Invocation& inv);  // cmd_report.cpp
 // Runs the module's initialization for a company; answers the exit code.
 // repair: complete what an interrupted create or activation left (keeps
 // what is there).

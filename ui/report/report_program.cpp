@@ -1,0 +1,60 @@
+// The report program "LX5000" as a UI program library (program_registry.h):
+// kvUiProgramRun opens a session from its parameters, reads the bill and
+// shows the preview modally; it answers the key-value list FREIGHTNO=<bill>.
+//
+// Parameters (a key-value list, kv_list.h): FREIGHTNO, the bill to report,
+// and the keys of the caller's object handle (SITE, COMPANY, USER and the
+// SESSION token under which the caller shares its signed-on session), since
+// the report works on the same company as the screen that launched it.
+#include <QDate>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "kestav_session.h"
+#include "kv_list.h"
+#include "report_data.h"
+#include "report_output.h"
+#include "ui_error.h"
+
+namespace {
+
+int answer(const QString& text, char* result, size_t size) {
+    const QByteArray t = text.toUtf8();
+    if (!result || size == 0) return 0;
+    const size_t n = std::min(size - 1, size_t(t.size()));
+    std::memcpy(result, t.constData(), n);
+    result[n] = '\0';
+    return 0;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int kvUiProgramRun(const char* programId, const char* parameters,
+                                                                    const char* server, void* parentWidget,
+                                                                    char* result, size_t resultSize) {
+    using namespace kv::ui;
+    try {
+        const QString params = QString::fromUtf8(parameters ? parameters : "");
+        QString freightNo;
+        kvlist::value(params, QStringLiteral("FREIGHTNO"), freightNo);
+        freightNo = freightNo.trimmed();
+        KestavSessionMgr mgr;
+        mgr.Open(params, QStringLiteral("LX"), QStringLiteral("55A"), QString::fromUtf8(programId ? programId : "LX5000"),
+                 QString::fromUtf8(server ? server : ""));
+        std::unique_ptr<KestavDBLink> link(mgr.OpenDBLink(1, 0));
+        kv::lx::report::ReportData data;
+        if (!kv::lx::report::readReport(*link, freightNo, data)) {
+            mgr.Close();
+            return answer(QString(), result, resultSize);
+        }
+        kv::lx::report::showReportPreview(data, static_cast<QWidget*>(parentWidget), mgr.Session()->sessionDate());
+        link.reset();
+        mgr.Close();
+        return answer(kvlist::pair(QStringLiteral("FREIGHTNO"), freightNo), result, resultSize);
+    } catch (const UiError& e) {
+        return e.number() ? e.number() : 1;
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
