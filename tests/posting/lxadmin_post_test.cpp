@@ -110,6 +110,17 @@ Left inspect(const fs::path& site) {
     return l;
 }
 
+bool postInProcess(const fs::path& site) {
+    KvSession* raw = nullptr;
+    if (kvSignOn(site.c_str(), "DEMO", "ADMIN", nullptr, &raw) != 0) return false;
+    kv::ui::KestavSession session(raw, QString::fromStdString(site.string()), true);
+    std::unique_ptr<kv::ui::KestavDBLink> link(session.OpenDBLink(1, 0));
+    kv::lx::posting::BillPosting posting(session, *link, kv::lx::posting::loadUiTexts(QString::fromStdString(binDir())),
+                                         QStringLiteral("test"));
+    kv::lx::posting::PostingProgress quiet;
+    return posting.PostingLCU(QStringLiteral("FB-A"), quiet).posted;
+}
+
 std::string describe(const Left& l) {
     return "posted " + std::to_string(l.posted) + ", receipts " + std::to_string(l.receipts) + ", adjustments " +
            std::to_string(l.adjustments) + ", batches " + std::to_string(l.batches) + ", invoices " +
@@ -128,8 +139,12 @@ bool postAndKill(const fs::path& site, std::chrono::microseconds delay) {
         execl(exe.c_str(), exe.c_str(), "post", site.c_str(), "DEMO", "FB-A", static_cast<char*>(nullptr));
         _exit(127);
     }
-    std::this_thread::sleep_for(delay);
+    const auto deadline = Clock::now() + delay;
     int status = 0;
+    while (Clock::now() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
     if (waitpid(pid, &status, WNOHANG) == pid) return true;
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
@@ -165,12 +180,11 @@ TEST_F(LxadminPost, KilledAtAnyMomentPostsAllOrNothing) {
         ASSERT_TRUE(left.none() || left.all());
         postedBeforeKill += left.all() ? 1 : 0;
 
-        // A later post succeeds exactly once.
-        const std::vector<std::string> post = {binDir() + "/lxadmin", "post", copy.string(), "DEMO", "FB-A"};
-        const int first = kvtest::runProgram(root, post).exit;
-        const int second = kvtest::runProgram(root, post).exit;
-        EXPECT_EQ(first, left.all() ? 1 : 0);
-        EXPECT_EQ(second, 1);
+        // A later post (the same code, in this process to keep the test
+        // short) succeeds exactly once.
+        const bool first = postInProcess(copy), second = postInProcess(copy);
+        EXPECT_EQ(first, !left.all());
+        EXPECT_FALSE(second);
         EXPECT_TRUE(inspect(copy).all()) << describe(inspect(copy));
         fs::remove_all(copy);
     }
