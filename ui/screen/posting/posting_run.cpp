@@ -225,9 +225,7 @@ void PostingRun::ReceivePO() {
 void PostingRun::RaiseAdjustment() {
     KestavView& ah = view("ah");
     KestavView& ad = view("ad");
-    KestavView& it = view("it");
     const QString account = options_.text(13);
-    it.setOrder(3);
     for (int o = 0; o < bill_.orders.size(); ++o) {
         const BillOrder& order = bill_.orders[o];
         progress_.step(QStringLiteral("Creating IC Adjustments"));
@@ -238,9 +236,7 @@ void PostingRun::RaiseAdjustment() {
         ah.RecordGenerate(false);
         int lines = 0;
         for (const FieldRecord& line : order.lines) {
-            if (line.amount("QTY").sign() <= 0) continue;
-            put(it, 7, line.text("ITEMNO"));
-            if (!it.Read()) continue;
+            if (line.amount("QTY").sign() <= 0 || !itemKnown(line.text("ITEMNO"))) continue;
             ad.RecordGenerate(false);
             progress_.step(QStringLiteral("Creating IC Adjustment for Items"));
             progress_.detail(line.text("ITEMNO"));
@@ -289,18 +285,13 @@ void PostingRun::exchangeRate(const QString& currency, ExactAmount& rate, int& o
 // the item's default list when its DEFPLIST is 1, else the lists marked
 // UPDATED.
 void PostingRun::CostPriceUpdate() {
-    KestavView& it = view("it");
     KestavView& lc = view("lc");
     KestavView& pr = view("pr");
-    KestavView& pl = view("pl");
-    it.setOrder(3);
     for (const BillOrder& order : bill_.orders) {
         progress_.step(QStringLiteral("Updating IC Item Cost and Price"));
         for (const FieldRecord& line : order.lines) {
-            if (line.amount("QTY").sign() <= 0) continue;
             const QString item = line.text("ITEMNO");
-            put(it, 7, item);
-            if (!it.Read()) continue;
+            if (line.amount("QTY").sign() <= 0 || !itemKnown(item)) continue;
             progress_.step(QStringLiteral("Updating IC Item Cost"));
             progress_.detail(item);
             put(lc, 1, item);
@@ -311,25 +302,24 @@ void PostingRun::CostPriceUpdate() {
             for (const CostTarget& t : kCostTargets)
                 if (options_.flag(t.optionsField) == 1)
                     put(lc, t.locationField, t.recent ? recent.text(6) : line.amount("NEWCOST").text(6));
+            // The location records stay pending on the view (a later line of
+            // the same item reads them) until the order's lines are done.
             lc.Update();
-            lc.Post();
             ++summary_.costUpdates;
 
-            pl.Browse(ft::equals(QStringLiteral("FMTITEMNO"), item), true);
             const bool defaultOnly = line.number("DEFPLIST") == 1;
-            for (bool more = pl.GoTop(); more; more = pl.GoNext()) {
-                if (defaultOnly ? get(pl, 6).toInt() != 1 : get(pl, 7).toInt() != 1) continue;
-                const QString currency = text(pl, 3);
-                put(pr, 2, text(pl, 1));
-                put(pr, 3, text(pl, 2));
-                put(pr, 1, currency);
+            for (const PriceList& pl : priceLists(item)) {
+                if (defaultOnly ? !pl.isDefault : !pl.updated) continue;
+                put(pr, 2, pl.item);
+                put(pr, 3, pl.list);
+                put(pr, 1, pl.currency);
                 if (!pr.Read()) continue;
                 put(pr, 61, line.text("ORDERUNIT"));
                 progress_.step(QStringLiteral("Updating IC Item Pricing"));
-                progress_.detail(item + QLatin1Char(' ') + text(pl, 2) + QLatin1Char(' ') + currency);
+                progress_.detail(item + QLatin1Char(' ') + pl.list + QLatin1Char(' ') + pl.currency);
                 ExactAmount rate;
                 int operation = 1;
-                exchangeRate(currency, rate, operation);
+                exchangeRate(pl.currency, rate, operation);
                 put(pr, 30, line.text("MARKUP"));
                 // Home currency into the list's: operation 2 (home = source /
                 // rate) multiplies, operation 1 divides; 6 decimals, halves
@@ -340,9 +330,30 @@ void PostingRun::CostPriceUpdate() {
                 pr.Update();
                 ++summary_.priceUpdates;
             }
-            pl.Browse(QString(), true);
         }
+        lc.Post();
     }
+}
+
+bool PostingRun::itemKnown(const QString& item) {
+    auto it = itemKnown_.find(item);
+    if (it != itemKnown_.end()) return *it;
+    KestavView& items = view("it");
+    items.setOrder(3);
+    put(items, 7, item);
+    return *itemKnown_.insert(item, items.Read());
+}
+
+const QList<PostingRun::PriceList>& PostingRun::priceLists(const QString& item) {
+    auto it = priceLists_.find(item);
+    if (it != priceLists_.end()) return *it;
+    KestavView& pl = view("pl");
+    QList<PriceList> lists;
+    pl.Browse(ft::equals(QStringLiteral("FMTITEMNO"), item), true);
+    for (bool more = pl.GoTop(); more; more = pl.GoNext())
+        lists << PriceList{text(pl, 1), text(pl, 2), text(pl, 3), get(pl, 6).toInt() == 1, get(pl, 7).toInt() == 1};
+    pl.Browse(QString(), true);
+    return *priceLists_.insert(item, lists);
 }
 
 void PostingRun::CreateAPBatch() {

@@ -57,6 +57,13 @@ private:
     void compose(const char* alias, std::initializer_list<const char*> members);
     const FieldRecord* billLine(const BillOrder& order, int lineNo) const;
     void exchangeRate(const QString& currency, ExactAmount& rate, int& operation);
+    bool itemKnown(const QString& item);
+    // An item's price list records (LX0303): item, list, currency, default, updated.
+    struct PriceList {
+        QString item, list, currency;
+        bool isDefault, updated;
+    };
+    const QList<PriceList>& priceLists(const QString& item);
 
     kv::ui::KestavSession& session_;
     kv::ui::KestavDBLink& link_;
@@ -67,6 +74,10 @@ private:
     std::map<std::string, std::unique_ptr<kv::ui::KestavView>> views_;
     // RECENTCOST of each bill line ("order\nline"), from its receipt line.
     QHash<QString, ExactAmount> recentCost_;
+    // Looked up once per item and posting: whether inventory knows the item,
+    // and its price lists.
+    QHash<QString, bool> itemKnown_;
+    QHash<QString, QList<PriceList>> priceLists_;
     PostingSummary summary_;
 };
 
