@@ -106,7 +106,7 @@ Left inspect(const fs::path& site) {
     l.adjustments = count("IC0120", ft::equals("REFERENCE", "FB-A"));
     l.batches = count("AP0020", QString());
     l.invoices = count("AP0021", QString());
-    l.recentCosts = count("LX0302", "RECENTCOST > 0");
+    l.recentCosts = count("LX0302", ft::allOf({ft::equals("FREIGHTNO", "FB-A"), QStringLiteral("RECENTCOST > 0")}));
     return l;
 }
 
