@@ -13,6 +13,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins
   clang libclang-rt-14-dev
   poppler-utils
+  qt6-declarative-dev
 )
 
 missing=()

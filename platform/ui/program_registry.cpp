@@ -43,9 +43,10 @@ QString registryPath() {
     return QDir(QString::fromLocal8Bit(viewCatalogDir())).filePath(QStringLiteral("uiprograms.txt"));
 }
 
-UiLaunch resolve(const QString& programId, const QString& parameters) {
-    const QString id = programId.trimmed().toUpper();
-    if (inProcess().contains(id)) return {id, QString(), parameters};
+namespace {
+
+// The registry file's entry for id: the library's path inside the registry's folder.
+QString libraryFromFile(const QString& id) {
     const QString path = registryPath();
     QFile f(path);
     if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -59,12 +60,22 @@ UiLaunch resolve(const QString& programId, const QString& parameters) {
             if (QDir::isAbsolutePath(lib) || lib.split(QLatin1Char('/')).contains(QStringLiteral("..")))
                 throw UiError(KV_INVALID_ARGUMENT, kSource,
                               QStringLiteral("The entry of program %1 in %2 must name a library inside the registry's folder.").arg(id, path));
-            return {id, QFileInfo(path).dir().filePath(lib), parameters};
+            return QFileInfo(path).dir().filePath(lib);
         }
     }
     throw UiError(KV_NOT_FOUND, kSource,
                   QStringLiteral("The UI program %1 is not installed: add it to %2.").arg(id, path));
 }
+
+}  // namespace
+
+UiLaunch resolve(const QString& programId, const QString& parameters) {
+    const QString id = programId.trimmed().toUpper();
+    if (inProcess().contains(id)) return {id, QString(), parameters};
+    return {id, libraryFromFile(id), parameters};
+}
+
+QString controlLibrary(const QString& programId) { return libraryFromFile(programId.trimmed().toUpper()); }
 
 QString run(const UiLaunch& launch, const QString& server, QWidget* parent) {
     if (launch.library.isEmpty()) {

@@ -12,6 +12,9 @@
 // return text (NUL-terminated) and answers 0, or a nonzero status on failure.
 // Programs may also be registered in the process (built-in UIs, tests); those
 // take precedence over the file.
+// An entry may instead name an embeddable UI control library (ui_plugin.h),
+// which a host such as the desktop loads into its own window; the same line
+// format and path rules hold (controlLibrary).
 #pragma once
 
 #include <QString>
@@ -40,6 +43,10 @@ void unregisterProgram(const QString& programId);
 UiLaunch resolve(const QString& programId, const QString& parameters);
 // Runs a resolved program modally and answers its return text.
 QString run(const UiLaunch& launch, const QString& server, QWidget* parent);
+// The library file of an embeddable UI control: the registry file's entry for
+// programId (an in-process program is modal only and does not count).
+// Throws UiError as resolve does.
+QString controlLibrary(const QString& programId);
 QString registryPath();
 
 }  // namespace programs

@@ -1,0 +1,271 @@
+// lxdesk end to end: the program run in a child process over a temporary
+// site with an activated company, signing on, loading UI programs by ID and
+// running macros on the hosted control (the small test control LXTEST, built
+// from the real components, and the freight bill screen LX2000).
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QString>
+#include <filesystem>
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+#include "site/site.h"
+#include "site_store.h"
+#include "view_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kvtest::Ran;
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The freight bill screen, when the build registered it with the program registry.
+bool screenBuilt() {
+    std::ifstream in(fs::path(KV_TEST_PROGRAMS).parent_path() / "uiprograms.txt");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("LX2000", 0) == 0) return true;
+    return false;
+}
+
+class Desk : public ::testing::Test {
+protected:
+    Desk() {
+        char pattern[] = "/tmp/lxdesk-test-XXXXXX";
+        tmp = mkdtemp(pattern);
+        artifacts = qEnvironmentVariableIsEmpty("KV_UI_ARTIFACTS") ? tmp : fs::path(qgetenv("KV_UI_ARTIFACTS").toStdString());
+        fs::create_directories(artifacts);
+    }
+    ~Desk() override { fs::remove_all(tmp); }
+
+    void addUser(const std::string& name, const std::optional<std::string>& password) {
+        std::unique_ptr<kv::site::Site> s;
+        ASSERT_TRUE(kv::site::Site::open(site.dir(), s).ok());
+        ASSERT_TRUE(s->addUser(name, password, 1000).ok());
+    }
+
+    // Runs lxdesk signed on to TEST; extra arguments after the sign-on ones.
+    // The test programs' registry, or the build's own (the real screens) for
+    // the programs it names.
+    Ran desk(std::vector<std::string> extra, const std::optional<std::string>& password = std::nullopt,
+             const std::string& user = "ADMIN") {
+        std::vector<std::string> args{LXDESK_PATH, "--offscreen", "--site", site.dir(), "--company", "TEST", "--user", user};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const bool real = std::find(args.begin(), args.end(), "LX2000") != args.end();
+        return kvtest::runProgram(tmp, args, {},
+                                  {{"KESTAV_UI_PROGRAMS", real ? std::nullopt : std::optional<std::string>(KV_TEST_PROGRAMS)},
+                                   {"KESTAV_PASSWORD", password},
+                                   {"KESTAV_SITE", std::nullopt}});
+    }
+
+    // Writes a macro and runs it on program (LXTEST by default).
+    Ran macro(const std::string& source, std::vector<std::string> extra = {}, const std::string& program = "LXTEST") {
+        const fs::path file = tmp / "macro.js";
+        std::ofstream(file) << source;
+        std::vector<std::string> args{"--program", program, "--run", file.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return desk(args);
+    }
+
+    std::string macroPath() const { return (tmp / "macro.js").string(); }
+
+    vtest::TempSite site;
+    fs::path tmp, artifacts;
+};
+
+std::string report(const Ran& r) { return "exit " + std::to_string(r.exit) + "\nstdout:\n" + r.out + "\nstderr:\n" + r.err; }
+
+// ---- signing on ------------------------------------------------------------------------------
+
+TEST_F(Desk, SignOnRefusalsGiveThePlatformsMessage) {
+    addUser("CLERK", "Secret1");
+    struct Case {
+        const char* user;
+        std::optional<std::string> password;
+        int exit;
+        const char* says;
+    } cases[] = {
+        {"NOBODY", std::nullopt, 1, "The user NOBODY is not known at this site."},
+        {"CLERK", std::string("secret1"), 1, "The password for CLERK is wrong."},
+        {"CLERK", std::nullopt, 1, "The password for CLERK is wrong."},
+        {"CLERK", std::string("Secret1"), 0, ""},
+    };
+    for (const Case& c : cases) {
+        const Ran r = desk({"--program", "LXTEST"}, c.password, c.user);
+        EXPECT_EQ(r.exit, c.exit) << c.user << "\n" << report(r);
+        EXPECT_TRUE(contains(r.err, c.says)) << c.user << "\n" << report(r);
+    }
+}
+
+TEST_F(Desk, NoPasswordIsTakenFromTheCommandLine) {
+    addUser("CLERK", "Secret1");
+    for (const std::vector<std::string>& extra : {std::vector<std::string>{"--password", "Secret1"},
+                                                  std::vector<std::string>{"--password=Secret1"}}) {
+        const Ran r = desk(extra, std::nullopt, "CLERK");
+        EXPECT_EQ(r.exit, 2) << report(r);
+        EXPECT_TRUE(contains(r.err, "takes no password on the command line")) << report(r);
+        EXPECT_TRUE(contains(r.err, "KESTAV_PASSWORD")) << report(r);
+    }
+}
+
+// ---- loading UI programs ----------------------------------------------------------------------
+
+TEST_F(Desk, ProgramsThatCannotBeHostedAreRefusedClearly) {
+    struct Case {
+        const char* program;
+        const char* says;
+    } cases[] = {
+        {"LX9999", "The UI program LX9999 is not installed: add it to"},
+        {"LXNOTUI", "is not a UI control library"},
+        {"LXGONE", "of UI program LXGONE is missing"},
+    };
+    for (const Case& c : cases) {
+        const Ran r = desk({"--program", c.program});
+        EXPECT_EQ(r.exit, 1) << c.program << "\n" << report(r);
+        EXPECT_TRUE(contains(r.err, c.says)) << c.program << "\n" << report(r);
+    }
+}
+
+// ---- macros ------------------------------------------------------------------------------------
+
+TEST_F(Desk, MacroDrivesTheControlAsAUserWould) {
+    const fs::path shot = artifacts / "lxdesk-macro.png";
+    const fs::path inMacro = artifacts / "lxdesk-macro-inside.png";
+    fs::remove(shot);
+    const Ran r = macro(
+        "print(ui.UIName, ui.UIAppIsOpen, ui.CompanyID);\n"
+        "type('fecFreightNo', 'FB100');\n"
+        "type('fecFreightDesc', 'Ocean freight');\n"
+        "print('typed', value('adsLXFBC', 'FREIGHTNO'), value('adsLXFBC', 'DESC'));\n"
+        "answer('yes');\n"
+        "click('APP_Save_Button');\n"
+        "print('grid', cell('avlBills', 0, 1), cell('avlBills', 0, 2));\n"
+        "print('controls', ui.UIAppControls.Count, ui.UIDSControls.Count, ui.UIDBLinks.Count);\n"
+        "print('item', ui.UIAppControls('APP_Save_Button').Name, ui.UIDSControls.Item('adsLXFBC').ViewID);\n"
+        "print('after save', JSON.stringify(value('adsLXFBC', 'FREIGHTNO')));\n"
+        "screenshot('" + inMacro.string() + "');\n",
+        {"--screenshot", shot.string()});
+    ASSERT_EQ(r.exit, 0) << report(r);
+    const std::vector<std::string> expected{
+        "Desk Test true TEST",
+        "typed FB100 Ocean freight",
+        "message box \"Desk Test\": Save freight bill FB100? -> Yes",
+        "message box \"Desk Test\": Saved. -> Ok (no answer was queued: took the default)",
+        "grid FB100 Ocean freight",
+        "controls 5 2 1",
+        "item APP_Save_Button LX0300",
+        "after save \"\"",
+        "screenshot: " + shot.string(),
+    };
+    EXPECT_EQ(r.lines(), expected) << report(r);
+    // The bill is in the company's database.
+    vtest::View bills(site.session(), "LX0300");
+    ASSERT_EQ(0, bills.put("FREIGHTNO", "FB100"));
+    EXPECT_EQ(0, bills.op(KV_OP_READ));
+    EXPECT_EQ("Ocean freight", bills.get("DESC"));
+    for (const fs::path& p : {shot, inMacro}) {
+        const QImage image(QString::fromStdString(p.string()));
+        EXPECT_GE(image.width(), 560) << p;
+        EXPECT_GE(image.height(), 360) << p;
+    }
+}
+
+TEST_F(Desk, AThrowingMacroEndsWithStatusOneAndItsLine) {
+    struct Case {
+        const char* source;
+        const char* says;  // after "<file>:"
+    } cases[] = {
+        {"print('one');\n\nthrow new Error('boom');\n", ":3: boom"},
+        {"print('one');\nclick('cmdNope');\n", ":2: The UI has no control named cmdNope."},
+        {"var a = 1;\nif (a) {\n  ui.NoSuchMember;\n}\n", ":3: DeskTestControl has no property NoSuchMember."},
+        {"print('one');\nthrow 'plain text';\n", ":2: plain text"},
+        {"answer('Maybe');\n", ":1: answer(\"Maybe\"): no such button"},
+        {"print('one'\n", ":2: SyntaxError: "},
+    };
+    for (const Case& c : cases) {
+        const Ran r = macro(c.source);
+        EXPECT_EQ(r.exit, 1) << c.source << report(r);
+        EXPECT_TRUE(contains(r.err, macroPath() + c.says)) << c.source << report(r);
+    }
+}
+
+TEST_F(Desk, AnswersAreQueuedForTheBoxesOfTheNextActions) {
+    // No: nothing stored.  An answer the box does not offer stops the macro
+    // at its line, after the box took its default.
+    const Ran r = macro(
+        "click('APP_Save_Button');\n"
+        "type('fecFreightNo', 'FB200');\n"
+        "answer('No');\n"
+        "click('APP_Save_Button');\n"
+        "print('rows', ui.UIAppControls('avlBills').GetControl().RowCount);\n"
+        "answer('Retry');\n"
+        "click('APP_Save_Button');\n");
+    EXPECT_EQ(r.exit, 1) << report(r);
+    const std::vector<std::string> expected{
+        "message box \"Desk Test\": Enter a freight bill number first. -> Ok (no answer was queued: took the default)",
+        "message box \"Desk Test\": Save freight bill FB200? -> No",
+        "rows 0",
+        "message box \"Desk Test\": Save freight bill FB200? -> Yes (the queued answer Retry is not offered: took the default)",
+        "message box \"Desk Test\": Saved. -> Ok (no answer was queued: took the default)",
+    };
+    EXPECT_EQ(r.lines(), expected) << report(r);
+    EXPECT_TRUE(contains(r.err, macroPath() + ":7: The queued answer Retry is not offered by the message box \"Desk Test\" (it offers Yes, No)."))
+        << report(r);
+}
+
+TEST_F(Desk, TheUiDecidesWhetherItCloses) {
+    // Unsaved changes: the UI asks; Cancel keeps it open, and lxdesk says so.
+    const Ran r = macro("type('fecFreightNo', 'FB300');\nanswer('Cancel');\n");
+    EXPECT_EQ(r.exit, 1) << report(r);
+    EXPECT_TRUE(contains(r.out, "Save the changes to freight bill FB300? -> Cancel")) << report(r);
+    EXPECT_TRUE(contains(r.err, "the UI did not agree to close")) << report(r);
+}
+
+TEST_F(Desk, TheWindowFollowsTheSizesTheControlAsksFor) {
+    const fs::path shot = artifacts / "lxdesk-size.png";
+    auto size = [&] { return QImage(QString::fromStdString(shot.string())).size(); };
+    // Without a remembered size: the control's design size.
+    Ran r = desk({"--program", "LXTEST", "--screenshot", shot.string()});
+    ASSERT_EQ(r.exit, 0) << report(r);
+    EXPECT_EQ(size(), QSize(560, 360));
+    // A size remembered for the user (in twips) is asked for through
+    // OnUIForceSize and kept when the UI closes.
+    {
+        kv::ui::SiteStore store(QString::fromStdString(site.dir()));
+        store.setUserProperty("ADMIN", "LXTEST", "UI_WIDTH", "12000");
+        store.setUserProperty("ADMIN", "LXTEST", "UI_HEIGHT", "7500");
+    }
+    r = desk({"--program", "LXTEST", "--screenshot", shot.string()});
+    ASSERT_EQ(r.exit, 0) << report(r);
+    EXPECT_EQ(size(), QSize(800, 500));
+    kv::ui::SiteStore store(QString::fromStdString(site.dir()));
+    EXPECT_EQ(store.userProperty("ADMIN", "LXTEST", "UI_WIDTH"), "12000");
+    EXPECT_EQ(store.userProperty("ADMIN", "LXTEST", "UI_HEIGHT"), "7500");
+}
+
+// ---- the macro page's examples ----------------------------------------------------------------
+
+TEST_F(Desk, TheExamplesOfTheMacroPageRun) {
+    std::ifstream in(fs::path(KV_SOURCE_DIR) / "docs" / "macros.md");
+    std::stringstream page;
+    page << in.rdbuf();
+    const std::string text = page.str();
+    static const std::regex block("```js\n([\\s\\S]*?)```");
+    int examples = 0;
+    const std::string program = screenBuilt() ? "LX2000" : "LXTEST";
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), block); it != std::sregex_iterator(); ++it) {
+        ++examples;
+        const Ran r = macro((*it)[1].str(), {}, program);
+        EXPECT_EQ(r.exit, 0) << "example " << examples << " on " << program << ":\n" << (*it)[1].str() << report(r);
+    }
+    EXPECT_GE(examples, 5);
+}
+
+}  // namespace
