@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <optional>
 #include <string>
@@ -49,6 +48,9 @@ protected:
         std::unique_ptr<kv::site::Site> s;
         ASSERT_TRUE(kv::site::Site::open(site.dir(), s).ok());
         ASSERT_TRUE(s->addUser(name, password, 1000).ok());
+        // Company TEST has security on: a user needs a group there.
+        ASSERT_TRUE(s->addGroup("TEST", "G" + name, "LX", {"LXFBC"}).ok());
+        ASSERT_TRUE(s->assignUser("TEST", name, "G" + name).ok());
     }
 
     // Runs lxdesk signed on to TEST; extra arguments after the sign-on ones.
@@ -125,6 +127,8 @@ TEST_F(Desk, ProgramsThatCannotBeHostedAreRefusedClearly) {
         {"LX9999", "The UI program LX9999 is not installed: add it to"},
         {"LXNOTUI", "is not a UI control library"},
         {"LXGONE", "of UI program LXGONE is missing"},
+        {"LXABS", "The entry of program LXABS in " KV_TEST_PROGRAMS " must name a library inside the registry's folder."},
+        {"LXUP", "The entry of program LXUP in " KV_TEST_PROGRAMS " must name a library inside the registry's folder."},
     };
     for (const Case& c : cases) {
         const Ran r = desk({"--program", c.program});
@@ -257,13 +261,17 @@ TEST_F(Desk, TheExamplesOfTheMacroPageRun) {
     std::stringstream page;
     page << in.rdbuf();
     const std::string text = page.str();
-    static const std::regex block("```js\n([\\s\\S]*?)```");
     int examples = 0;
     const std::string program = screenBuilt() ? "LX2000" : "LXTEST";
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), block); it != std::sregex_iterator(); ++it) {
+    const std::string open = "```js\n", close = "```";
+    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
+        const size_t begin = at + open.size(), end = text.find(close, begin);
+        ASSERT_NE(end, std::string::npos) << "an example block is not closed";
+        const std::string example = text.substr(begin, end - begin);
+        at = end + close.size();
         ++examples;
-        const Ran r = macro((*it)[1].str(), {}, program);
-        EXPECT_EQ(r.exit, 0) << "example " << examples << " on " << program << ":\n" << (*it)[1].str() << report(r);
+        const Ran r = macro(example, {}, program);
+        EXPECT_EQ(r.exit, 0) << "example " << examples << " on " << program << ":\n" << example << report(r);
     }
     EXPECT_GE(examples, 5);
 }
