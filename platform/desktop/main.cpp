@@ -3,6 +3,7 @@
 // Exit status 0 when everything ran, 1 on a refusal or failure (the reason
 // on the error output), 2 for a wrong command line.
 #include <QApplication>
+#include <QThreadPool>
 #include <QWidget>
 #include <cstdio>
 #include <exception>
@@ -142,7 +143,14 @@ int main(int argc, char** argv) {
         int qtArgc = 1;  // Qt sees no option of ours
         QApplication app(qtArgc, argv);
         QApplication::setApplicationName(QStringLiteral("lxdesk"));
-        return runDesktop(o, app);
+        const int status = runDesktop(o, app);
+        // What the UI left queued (calls, deletions) is delivered before the application goes.
+        QApplication::sendPostedEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Painting hands work to the global thread pool: its threads end
+        // before the application does.
+        QThreadPool::globalInstance()->waitForDone();
+        return status;
     } catch (const kv::ui::UiError& e) {
         err(e.description());
     } catch (const std::exception& e) {
