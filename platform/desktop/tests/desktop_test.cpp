@@ -34,6 +34,8 @@ bool screenBuilt() {
     return false;
 }
 
+std::string report(const Ran& r) { return "exit " + std::to_string(r.exit) + "\nstdout:\n" + r.out + "\nstderr:\n" + r.err; }
+
 class Desk : public ::testing::Test {
 protected:
     Desk() {
@@ -58,7 +60,7 @@ protected:
     // the programs it names.
     Ran desk(std::vector<std::string> extra, const std::optional<std::string>& password = std::nullopt,
              const std::string& user = "ADMIN") {
-        std::vector<std::string> args{LXDESK_PATH, "--offscreen", "--site", site.dir(), "--company", "TEST", "--user", user};
+        std::vector<std::string> args{LXDESK_PATH, "--offscreen", "--site", siteDir, "--company", company, "--user", user};
         args.insert(args.end(), extra.begin(), extra.end());
         const bool real = std::find(args.begin(), args.end(), "LX2000") != args.end();
         return kvtest::runProgram(tmp, args, {},
@@ -78,11 +80,34 @@ protected:
 
     std::string macroPath() const { return (tmp / "macro.js").string(); }
 
+    // From here on lxdesk signs on to company DEMO of a demo site (lxadmin demo).
+    void useDemoSite() {
+        const fs::path demo = tmp / "demo";
+        const Ran r = kvtest::runProgram(tmp, {LXADMIN_PATH, "demo", demo.string()});
+        ASSERT_EQ(r.exit, 0) << report(r);
+        siteDir = demo.string();
+        company = "DEMO";
+    }
+
+    // The number of the first freight bill stored in the site's company; empty when none.
+    std::string firstBill() {
+        KvSession* s = nullptr;
+        EXPECT_EQ(0, kvSignOn(siteDir.c_str(), company.c_str(), "ADMIN", nullptr, &s)) << kvLastSignOnError();
+        if (!s) return {};
+        std::string no;
+        {
+            vtest::View bills(s, "LX0300");
+            if (bills.browse("") == 0 && bills.op(KV_OP_FETCH) == 0) no = bills.get("FREIGHTNO");
+        }
+        kvSignOff(s);
+        return no;
+    }
+
     vtest::TempSite site;
     fs::path tmp, artifacts;
+    std::string siteDir = site.dir(), company = "TEST";
 };
 
-std::string report(const Ran& r) { return "exit " + std::to_string(r.exit) + "\nstdout:\n" + r.out + "\nstderr:\n" + r.err; }
 
 // ---- signing on ------------------------------------------------------------------------------
 
@@ -254,6 +279,27 @@ TEST_F(Desk, TheWindowFollowsTheSizesTheControlAsksFor) {
     EXPECT_EQ(store.userProperty("ADMIN", "LXTEST", "UI_HEIGHT"), "7500");
 }
 
+TEST_F(Desk, TheFreightBillScreenRunsAMacroEndToEnd) {
+    if (!screenBuilt()) GTEST_SKIP() << "the freight bill screen (program LX2000) is not built";
+    useDemoSite();
+    const std::string bill = firstBill();
+    const fs::path shot = artifacts / "lxdesk-screen.png";
+    fs::remove(shot);
+    std::string source = "print('open', ui.UIAppIsOpen, ui.CompanyID);\n";
+    // The demo's bill, recalled as a user does: its number typed into the number field.
+    if (!bill.empty())
+        source += "type('fecFreightNo', '" + bill + "');\n"
+                  "print('bill', value('adsLXFBC', 'FREIGHTNO'), value('adsLXFBC', 'DESC'));\n";
+    const Ran r = macro(source, {"--screenshot", shot.string()}, "LX2000");
+    ASSERT_EQ(r.exit, 0) << report(r);
+    EXPECT_TRUE(contains(r.out, "open true DEMO")) << report(r);
+    if (!bill.empty()) {
+        EXPECT_TRUE(contains(r.out, "bill " + bill + " ")) << report(r);
+    }
+    const QImage image(QString::fromStdString(shot.string()));
+    EXPECT_FALSE(image.isNull());
+}
+
 // ---- the macro page's examples ----------------------------------------------------------------
 
 TEST_F(Desk, TheExamplesOfTheMacroPageRun) {
@@ -263,6 +309,7 @@ TEST_F(Desk, TheExamplesOfTheMacroPageRun) {
     const std::string text = page.str();
     int examples = 0;
     const std::string program = screenBuilt() ? "LX2000" : "LXTEST";
+    if (program == "LX2000") useDemoSite();
     const std::string open = "```js\n", close = "```";
     for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
         const size_t begin = at + open.size(), end = text.find(close, begin);
