@@ -89,15 +89,18 @@ protected:
         company = "DEMO";
     }
 
-    // The number of the first freight bill stored in the site's company; empty when none.
-    std::string firstBill() {
+    // The number and description of the first freight bill stored in the site's company; empty when none.
+    std::string firstBill(std::string* desc) {
         KvSession* s = nullptr;
         EXPECT_EQ(0, kvSignOn(siteDir.c_str(), company.c_str(), "ADMIN", nullptr, &s)) << kvLastSignOnError();
         if (!s) return {};
         std::string no;
         {
             vtest::View bills(s, "LX0300");
-            if (bills.browse("") == 0 && bills.op(KV_OP_FETCH) == 0) no = bills.get("FREIGHTNO");
+            if (bills.browse("") == 0 && bills.op(KV_OP_FETCH) == 0) {
+                no = bills.get("FREIGHTNO");
+                *desc = bills.get("DESC");
+            }
         }
         kvSignOff(s);
         return no;
@@ -282,19 +285,23 @@ TEST_F(Desk, TheWindowFollowsTheSizesTheControlAsksFor) {
 TEST_F(Desk, TheFreightBillScreenRunsAMacroEndToEnd) {
     if (!screenBuilt()) GTEST_SKIP() << "the freight bill screen (program LX2000) is not built";
     useDemoSite();
-    const std::string bill = firstBill();
+    std::string billDesc;
+    const std::string bill = firstBill(&billDesc);
     const fs::path shot = artifacts / "lxdesk-screen.png";
     fs::remove(shot);
     std::string source = "print('open', ui.UIAppIsOpen, ui.CompanyID);\n";
-    // The demo's bill, recalled as a user does: its number typed into the number field.
+    // The demo's bill: its number typed into the number field as a user does,
+    // then read through the data source's published Read (the screen's own
+    // recall on a typed number comes with the header's handlers).
     if (!bill.empty())
         source += "type('fecFreightNo', '" + bill + "');\n"
+                  "if (!ui.UIDSControls('adsLXFBC').Read()) throw new Error('no bill " + bill + "');\n"
                   "print('bill', value('adsLXFBC', 'FREIGHTNO'), value('adsLXFBC', 'DESC'));\n";
     const Ran r = macro(source, {"--screenshot", shot.string()}, "LX2000");
     ASSERT_EQ(r.exit, 0) << report(r);
     EXPECT_TRUE(contains(r.out, "open true DEMO")) << report(r);
     if (!bill.empty()) {
-        EXPECT_TRUE(contains(r.out, "bill " + bill + " ")) << report(r);
+        EXPECT_TRUE(contains(r.out, "bill " + bill + " " + billDesc + "\n")) << report(r);
     }
     const QImage image(QString::fromStdString(shot.string()));
     EXPECT_FALSE(image.isNull());
