@@ -122,9 +122,9 @@ TEST_F(Desk, SignOnRefusalsGiveThePlatformsMessage) {
         int exit;
         const char* says;
     } cases[] = {
-        {"NOBODY", std::nullopt, 1, "The user NOBODY is not known at this site."},
-        {"CLERK", std::string("secret1"), 1, "The password for CLERK is wrong."},
-        {"CLERK", std::nullopt, 1, "The password for CLERK is wrong."},
+        {"NOBODY", std::nullopt, 1, "The user name or the password is wrong."},
+        {"CLERK", std::string("secret1"), 1, "The user name or the password is wrong."},
+        {"CLERK", std::nullopt, 1, "The user name or the password is wrong."},
         {"CLERK", std::string("Secret1"), 0, ""},
     };
     for (const Case& c : cases) {
