@@ -10,15 +10,15 @@ void KestavDataSource::FilterSelect(const QString& filter, bool ascending, int o
 }
 
 bool KestavDataSource::FilterFetch(bool lock) {
-    ViewInstance& e = requireActive("FilterFetch");
-    return change(ReasonFetch, true, nullptr, [&] { return e.filterFetch(lock); });
+    requireActive("FilterFetch");
+    return change(ReasonFetch, true, nullptr, "FilterFetch", [&](ViewInstance& e) { return e.filterFetch(lock); });
 }
 
 // The current record may be among the deleted ones, so a new record follows.
 void KestavDataSource::FilterDelete(const QString& filter, int strictness) {
-    ViewInstance& e = requireActive("FilterDelete");
+    requireActive("FilterDelete");
     requireWritable("FilterDelete");
-    change(ReasonInit, true, nullptr, [&] {
+    change(ReasonInit, true, nullptr, "FilterDelete", [&](ViewInstance& e) {
         const QByteArray text = filter.toUtf8();
         e.require(e.op(KV_OP_FILTER_DELETE, strictness, 0, filter.isEmpty() ? nullptr : const_cast<char*>(text.constData())),
                   QStringLiteral("FilterDelete with the filter \"%1\"").arg(filter));
@@ -64,12 +64,13 @@ int KestavDataSource::recordNumber() {
 }
 
 bool KestavDataSource::GoToRecordNumber(int number) {
-    ViewInstance& e = requireActive("GoToRecordNumber");
+    requireActive("GoToRecordNumber");
     if (number < 1) return false;
     if (static_cast<int>(recordMarks_.size()) < number) fillRecordMarks(number);
     if (static_cast<int>(recordMarks_.size()) < number) return false;
     const QByteArray mark = recordMarks_[static_cast<size_t>(number) - 1];
-    return change(ReasonRecordNumber, true, nullptr, [&] { return e.goToBookmark(mark); });
+    return change(ReasonRecordNumber, true, nullptr, "GoToRecordNumber",
+                  [&](ViewInstance& e) { return e.goToBookmark(mark); });
 }
 
 }  // namespace kv::ui

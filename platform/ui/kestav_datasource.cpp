@@ -136,22 +136,37 @@ void KestavDataSource::recompose(KestavDataSource* ds) {
     ds->engine_->require(ds->engine_->op(KV_OP_COMPOSE, 0, 0, pairs.data()), QStringLiteral("Compose"));
 }
 
-bool KestavDataSource::change(int reason, bool keyChange, KestavField* field, const std::function<bool()>& op) {
+// Handlers run inside the events and may do anything a user can reach from
+// there: a message box's nested loop may even close the UI, which
+// deactivates this data source (freeing its view instance) or deletes it.
+// So nothing of the instance is held across an emit: the instance is asked
+// for again after the changing events, and after every emit the operation
+// stops when this object is gone.
+bool KestavDataSource::change(int reason, bool keyChange, KestavField* field, const char* what,
+                              const std::function<bool(ViewInstance&)>& op) {
+    const QPointer<KestavDataSource> self(this);
+    const QPointer<KestavField> pField(field);
     int status = 0;
     if (fireRecordChanging_) {
-        emit OnRecordChanging(reason, &status, field, fields_);
-        if (status == 1) return false;
+        emit OnRecordChanging(reason, &status, pField, fields_);
+        if (!self || status == 1) return false;
     }
     if (keyChange && fireKeyChanging_) {
-        emit OnKeyChanging(reason, &status, field, fields_);
-        if (status == 1) return false;
+        emit OnKeyChanging(reason, &status, pField, fields_);
+        if (!self || status == 1) return false;
     }
-    if (!op()) return false;
+    if (!op(requireActive(what))) return false;
     // Records came or went: their numbers are counted again when asked.
     if (reason == ReasonInsert || reason == ReasonDelete || reason == ReasonPost) recordMarks_.clear();
-    if (keyChange && fireKeyChanged_) emit OnKeyChanged(reason, field, fields_);
-    if (fireRecordChanged_) emit OnRecordChanged(reason, field, fields_);
-    if (keyChange)
+    if (keyChange && fireKeyChanged_) {
+        emit OnKeyChanged(reason, pField, fields_);
+        if (!self) return true;
+    }
+    if (fireRecordChanged_) {
+        emit OnRecordChanged(reason, pField, fields_);
+        if (!self) return true;
+    }
+    if (keyChange && active())
         for (KestavDataSource* child : QList<KestavDataSource*>(activeSources()))
             if (child->parent_ == this && activeSources().contains(child)) child->followParent();
     return true;
@@ -161,17 +176,27 @@ bool KestavDataSource::change(int reason, bool keyChange, KestavField* field, co
 // (the leading segments of its own key 0) and starts a new record under them.
 void KestavDataSource::followParent() {
     if (!parent_ || !parent_->active() || !active()) return;
-    ViewInstance& p = *parent_->engine_;
-    ViewInstance& c = *engine_;
-    const std::vector<int32_t> parentKey = p.keyFields(0);
-    const std::vector<int32_t> childKey = c.keyFields(0);
-    for (size_t i = 0; i < parentKey.size() && i < childKey.size(); ++i) {
-        const QByteArray v = p.getBytes(parentKey[i]);
-        if (c.getBytes(childKey[i]) != v) c.putBytes(childKey[i], v, false);
+    {
+        ViewInstance& p = *parent_->engine_;
+        ViewInstance& c = *engine_;
+        const std::vector<int32_t> parentKey = p.keyFields(0);
+        const std::vector<int32_t> childKey = c.keyFields(0);
+        for (size_t i = 0; i < parentKey.size() && i < childKey.size(); ++i) {
+            const QByteArray v = p.getBytes(parentKey[i]);
+            if (c.getBytes(childKey[i]) != v) c.putBytes(childKey[i], v, false);
+        }
+        c.require(c.op(KV_OP_INIT), QStringLiteral("Init"));
     }
-    c.require(c.op(KV_OP_INIT), QStringLiteral("Init"));
-    if (fireKeyChanged_) emit OnKeyChanged(ReasonParentMoved, nullptr, fields_);
-    if (fireRecordChanged_) emit OnRecordChanged(ReasonParentMoved, nullptr, fields_);
+    const QPointer<KestavDataSource> self(this);
+    if (fireKeyChanged_) {
+        emit OnKeyChanged(ReasonParentMoved, nullptr, fields_);
+        if (!self) return;
+    }
+    if (fireRecordChanged_) {
+        emit OnRecordChanged(ReasonParentMoved, nullptr, fields_);
+        if (!self) return;
+    }
+    if (!active()) return;
     for (KestavDataSource* child : QList<KestavDataSource*>(activeSources()))
         if (child->parent_ == this && activeSources().contains(child)) child->followParent();
 }
@@ -187,52 +212,52 @@ bool plain(E& e, int32_t op, const char* what, int32_t number = 0) {
 }  // namespace
 
 void KestavDataSource::Init() {
-    ViewInstance& e = requireActive("Init");
-    change(ReasonInit, true, nullptr, [&] { return plain(e, KV_OP_INIT, "Init"); });
+    requireActive("Init");
+    change(ReasonInit, true, nullptr, "Init", [&](ViewInstance& e) { return plain(e, KV_OP_INIT, "Init"); });
 }
 
 void KestavDataSource::RecordClear() {
-    ViewInstance& e = requireActive("RecordClear");
-    change(ReasonInit, true, nullptr, [&] { return plain(e, KV_OP_RECORD_CLEAR, "RecordClear"); });
+    requireActive("RecordClear");
+    change(ReasonInit, true, nullptr, "RecordClear", [&](ViewInstance& e) { return plain(e, KV_OP_RECORD_CLEAR, "RecordClear"); });
 }
 
 void KestavDataSource::RecordGenerate(bool insert) {
-    ViewInstance& e = requireActive("RecordGenerate");
-    change(ReasonInit, true, nullptr, [&] { return plain(e, KV_OP_RECORD_GENERATE, "RecordGenerate", insert ? 1 : 0); });
+    requireActive("RecordGenerate");
+    change(ReasonInit, true, nullptr, "RecordGenerate", [&](ViewInstance& e) { return plain(e, KV_OP_RECORD_GENERATE, "RecordGenerate", insert ? 1 : 0); });
 }
 
 bool KestavDataSource::Read() {
-    ViewInstance& e = requireActive("Read");
-    return change(ReasonRead, true, nullptr, [&] { return e.read(); });
+    requireActive("Read");
+    return change(ReasonRead, true, nullptr, "Read", [&](ViewInstance& e) { return e.read(); });
 }
 
 void KestavDataSource::Insert() {
-    ViewInstance& e = requireActive("Insert");
+    requireActive("Insert");
     requireWritable("Insert");
-    change(ReasonInsert, false, nullptr, [&] { return plain(e, KV_OP_INSERT, "Insert"); });
+    change(ReasonInsert, false, nullptr, "Insert", [&](ViewInstance& e) { return plain(e, KV_OP_INSERT, "Insert"); });
 }
 
 void KestavDataSource::Update() {
-    ViewInstance& e = requireActive("Update");
+    requireActive("Update");
     requireWritable("Update");
-    change(ReasonUpdate, false, nullptr, [&] { return plain(e, KV_OP_UPDATE, "Update"); });
+    change(ReasonUpdate, false, nullptr, "Update", [&](ViewInstance& e) { return plain(e, KV_OP_UPDATE, "Update"); });
 }
 
 void KestavDataSource::Delete() {
-    ViewInstance& e = requireActive("Delete");
+    requireActive("Delete");
     requireWritable("Delete");
-    change(ReasonDelete, false, nullptr, [&] { return plain(e, KV_OP_DELETE, "Delete"); });
+    change(ReasonDelete, false, nullptr, "Delete", [&](ViewInstance& e) { return plain(e, KV_OP_DELETE, "Delete"); });
 }
 
 void KestavDataSource::Post() {
-    ViewInstance& e = requireActive("Post");
+    requireActive("Post");
     requireWritable("Post");
-    change(ReasonPost, false, nullptr, [&] { return plain(e, KV_OP_POST, "Post"); });
+    change(ReasonPost, false, nullptr, "Post", [&](ViewInstance& e) { return plain(e, KV_OP_POST, "Post"); });
 }
 
 void KestavDataSource::Cancel() {
-    ViewInstance& e = requireActive("Cancel");
-    change(ReasonInit, true, nullptr, [&] { return plain(e, KV_OP_CANCEL, "Cancel"); });
+    requireActive("Cancel");
+    change(ReasonInit, true, nullptr, "Cancel", [&](ViewInstance& e) { return plain(e, KV_OP_CANCEL, "Cancel"); });
 }
 
 void KestavDataSource::Verify() {
@@ -251,33 +276,33 @@ void KestavDataSource::Browse(const QString& filter, bool ascending) {
 }
 
 bool KestavDataSource::GoTop() {
-    ViewInstance& e = requireActive("GoTop");
-    return change(ReasonGoTop, true, nullptr, [&] { return e.goTop(); });
+    requireActive("GoTop");
+    return change(ReasonGoTop, true, nullptr, "GoTop", [&](ViewInstance& e) { return e.goTop(); });
 }
 
 bool KestavDataSource::GoNext() {
-    ViewInstance& e = requireActive("GoNext");
-    return change(ReasonGoNext, true, nullptr, [&] { return e.goNext(); });
+    requireActive("GoNext");
+    return change(ReasonGoNext, true, nullptr, "GoNext", [&](ViewInstance& e) { return e.goNext(); });
 }
 
 bool KestavDataSource::GoPrev() {
-    ViewInstance& e = requireActive("GoPrev");
-    return change(ReasonGoPrev, true, nullptr, [&] { return e.goPrev(); });
+    requireActive("GoPrev");
+    return change(ReasonGoPrev, true, nullptr, "GoPrev", [&](ViewInstance& e) { return e.goPrev(); });
 }
 
 bool KestavDataSource::GoBottom() {
-    ViewInstance& e = requireActive("GoBottom");
-    return change(ReasonGoBottom, true, nullptr, [&] { return e.goBottom(); });
+    requireActive("GoBottom");
+    return change(ReasonGoBottom, true, nullptr, "GoBottom", [&](ViewInstance& e) { return e.goBottom(); });
 }
 
 bool KestavDataSource::Fetch() {
-    ViewInstance& e = requireActive("Fetch");
-    return change(ReasonFetch, true, nullptr, [&] { return e.goNext(); });
+    requireActive("Fetch");
+    return change(ReasonFetch, true, nullptr, "Fetch", [&](ViewInstance& e) { return e.goNext(); });
 }
 
 bool KestavDataSource::GoToBookMark(const QByteArray& mark) {
-    ViewInstance& e = requireActive("GoToBookMark");
-    return change(ReasonBookmark, true, nullptr, [&] { return e.goToBookmark(mark); });
+    requireActive("GoToBookMark");
+    return change(ReasonBookmark, true, nullptr, "GoToBookMark", [&](ViewInstance& e) { return e.goToBookmark(mark); });
 }
 
 void KestavDataSource::SetFireEvents(bool fire) {
@@ -318,10 +343,10 @@ QByteArray KestavDataSource::recordBookMark() { return requireActive("RecordBook
 QVariant KestavDataSource::fieldValue(int32_t number) { return requireActive("Reading a field").get(number); }
 
 void KestavDataSource::putFieldValue(int32_t number, const QVariant& value, bool verify) {
-    ViewInstance& e = requireActive("Putting a field");
+    requireActive("Putting a field");
     KestavField* f = fields_->Item(number);
     const bool key = f && f->isKey();
-    change(ReasonFieldPut, key, f, [&] {
+    change(ReasonFieldPut, key, f, "Putting a field", [&](ViewInstance& e) {
         e.put(number, value, verify);
         return true;
     });
@@ -378,8 +403,8 @@ KestavView* KestavDataSource::view() {
 int KestavDataSource::viewType() const { return engine_ && !engine_->fields().empty() ? 1 : 0; }
 
 bool KestavDataSource::ReadLock() {
-    ViewInstance& e = requireActive("ReadLock");
-    return change(ReasonRead, true, nullptr, [&] {
+    requireActive("ReadLock");
+    return change(ReasonRead, true, nullptr, "ReadLock", [&](ViewInstance& e) {
         const KvStatus st = e.op(KV_OP_READ_LOCK);
         if (st == KV_NOT_FOUND) return false;
         e.require(st, QStringLiteral("ReadLock"));
@@ -388,8 +413,8 @@ bool KestavDataSource::ReadLock() {
 }
 
 bool KestavDataSource::FetchLock() {
-    ViewInstance& e = requireActive("FetchLock");
-    return change(ReasonFetch, true, nullptr, [&] {
+    requireActive("FetchLock");
+    return change(ReasonFetch, true, nullptr, "FetchLock", [&](ViewInstance& e) {
         const KvStatus st = e.op(KV_OP_FETCH_LOCK);
         if (ViewInstance::isEndOfRange(st)) return false;
         e.require(st, QStringLiteral("FetchLock"));
@@ -404,9 +429,9 @@ void KestavDataSource::UnLockView() {
 
 // Every record of the view's tables goes; the view asks for the delete right.
 void KestavDataSource::TableEmpty() {
-    ViewInstance& e = requireActive("TableEmpty");
+    requireActive("TableEmpty");
     requireWritable("TableEmpty");
-    change(ReasonInit, true, nullptr, [&] {
+    change(ReasonInit, true, nullptr, "TableEmpty", [&](ViewInstance& e) {
         e.require(e.op(KV_OP_TABLE_EMPTY), QStringLiteral("TableEmpty"));
         e.require(e.op(KV_OP_INIT), QStringLiteral("Init"));
         recordMarks_.clear();
@@ -416,9 +441,8 @@ void KestavDataSource::TableEmpty() {
 
 // A new record whose key-0 fields hold the bookmark's values.
 void KestavDataSource::InitPrimaryKeyFields(const QByteArray& bookmark) {
-    ViewInstance& e = requireActive("InitPrimaryKeyFields");
-    e.requireBookmark(bookmark);  // refused before any event
-    change(ReasonInit, true, nullptr, [&] {
+    requireActive("InitPrimaryKeyFields").requireBookmark(bookmark);  // refused before any event
+    change(ReasonInit, true, nullptr, "InitPrimaryKeyFields", [&](ViewInstance& e) {
         e.require(e.op(KV_OP_INIT), QStringLiteral("Init"));
         e.putBookmark(bookmark);
         return true;
@@ -497,17 +521,17 @@ KestavView* KestavDataSource::GetComposedView(const QString& name) {
 }
 
 void KestavDataSource::RevisionCancel(int level) {
-    ViewInstance& e = requireActive("RevisionCancel");
-    change(ReasonRevisionCancel, false, nullptr, [&] {
+    requireActive("RevisionCancel");
+    change(ReasonRevisionCancel, false, nullptr, "RevisionCancel", [&](ViewInstance& e) {
         e.require(e.op(KV_OP_REVISION_CANCEL, 0, level), QStringLiteral("RevisionCancel"));
         return true;
     });
 }
 
 void KestavDataSource::RevisionPost(int level) {
-    ViewInstance& e = requireActive("RevisionPost");
+    requireActive("RevisionPost");
     requireWritable("RevisionPost");
-    change(ReasonPost, false, nullptr, [&] {
+    change(ReasonPost, false, nullptr, "RevisionPost", [&](ViewInstance& e) {
         e.require(e.op(KV_OP_REVISION_POST, 0, level), QStringLiteral("RevisionPost"));
         return true;
     });

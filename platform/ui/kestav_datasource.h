@@ -305,8 +305,12 @@ private:
     bool fillRecordMarks(int upTo, const QByteArray& stopAt = {});
     // Raises the changing events, runs op unless cancelled, raises the changed
     // events and lets the children follow.  Answers false when cancelled or
-    // when op answered false.
-    bool change(int reason, bool keyChange, KestavField* field, const std::function<bool()>& op);
+    // when op answered false.  op gets the instance as it is after the
+    // changing events; a handler that deactivated the data source makes the
+    // operation fail (UiError naming what) instead of running on a freed
+    // instance.
+    bool change(int reason, bool keyChange, KestavField* field, const char* what,
+                const std::function<bool(ViewInstance&)>& op);
     void followParent();
     void composeWithPartners();
     static void recompose(KestavDataSource* ds);

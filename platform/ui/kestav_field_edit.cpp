@@ -23,6 +23,8 @@ const QDate kNoDate(1752, 9, 14);
 KestavFieldEditControl::KestavFieldEditControl(QWidget* parent)
     : QWidget(parent), caption_(new QLabel(this)), right_(new QLabel(this)), finderButton_(new QToolButton(this)),
       finder_(new kv::ui::ViewFinder(this)) {
+    // A tab stop of its own (tab managers count it); the focus goes on to the editor.
+    setFocusPolicy(Qt::StrongFocus);
     finderButton_->setText(QStringLiteral("..."));
     finderButton_->setToolTip(QStringLiteral("Find"));
     finderButton_->hide();
@@ -91,6 +93,7 @@ int KestavFieldEditControl::effectiveType() const {
 }
 
 void KestavFieldEditControl::rebuildEditor() {
+    setFocusProxy(nullptr);
     delete editor_;
     line_ = nullptr;
     combo_ = nullptr;
@@ -111,10 +114,11 @@ void KestavFieldEditControl::rebuildEditor() {
         editor_ = combo_;
     } else if (t == Date) {
         date_ = new QDateEdit(this);
-        date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        date_->setDisplayFormat(dateFormat());
         date_->setMinimumDate(kNoDate);
         date_->setSpecialValueText(QStringLiteral(" "));
         date_->setCalendarPopup(true);
+        date_->setDate(kNoDate);  // empty until a value is shown
         connect(date_, &QDateEdit::editingFinished, this, [this] {
             if (!loading_) SaveValueToField();
         });
@@ -137,16 +141,79 @@ void KestavFieldEditControl::rebuildEditor() {
         editor_ = line_;
     }
     static_cast<QHBoxLayout*>(layout())->insertWidget(1, editor_, 1);
-    setReadOnly(readOnly_);
+    // The control takes the focus (and its place in the tab order) for its editor.
+    setFocusProxy(editor_);
+    applyEditSwitches();
 }
 
 void KestavFieldEditControl::setReadOnly(bool on) {
     readOnly_ = on;
-    if (line_) line_->setReadOnly(on);
-    if (date_) date_->setReadOnly(on);
-    if (combo_) combo_->setEnabled(!on);
-    finderButton_->setVisible(finder_->configured() && !on);
+    applyEditSwitches();
 }
+
+void KestavFieldEditControl::setEntryEnabled(bool on) {
+    entryEnabled_ = on;
+    applyEditSwitches();
+}
+
+void KestavFieldEditControl::setFinderEnabled(bool on) {
+    finderEnabled_ = on;
+    applyEditSwitches();
+}
+
+void KestavFieldEditControl::applyEditSwitches() {
+    const bool locked = readOnly_ || !entryEnabled_;
+    if (line_) line_->setReadOnly(locked);
+    if (date_) date_->setReadOnly(locked);
+    if (combo_) combo_->setEnabled(!locked);
+    finderButton_->setVisible(finder_->configured() && !readOnly_ && finderEnabled_);
+}
+
+QString KestavFieldEditControl::dateFormatOfMask(const QString& mask) {
+    static const QRegularExpression part(QStringLiteral("%(\\d)d"));
+    QString out;
+    qsizetype at = 0;
+    int twoDigit = 0, fourDigit = 0;
+    // Separators are copied quoted, so that no letter of theirs reads as a format code.
+    auto literal = [&](const QString& text) {
+        if (!text.isEmpty()) out += QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    };
+    for (auto it = part.globalMatch(mask); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        literal(mask.mid(at, m.capturedStart() - at));
+        at = m.capturedEnd();
+        const int width = m.captured(1).toInt();
+        if (width == 4 && fourDigit++ == 0) out += QStringLiteral("yyyy");
+        else if (width == 2 && twoDigit < 2) out += twoDigit++ == 0 ? QStringLiteral("MM") : QStringLiteral("dd");
+        else return {};
+    }
+    if (twoDigit != 2 || fourDigit != 1) return {};
+    literal(mask.mid(at));
+    return out;
+}
+
+QString KestavFieldEditControl::dateFormat() const {
+    const QString f = dateFormatOfMask(dateMask_);
+    return f.isEmpty() ? QStringLiteral("yyyy-MM-dd") : f;
+}
+
+void KestavFieldEditControl::setDateMask(const QString& mask) {
+    dateMask_ = mask;
+    if (date_) date_->setDisplayFormat(dateFormat());
+}
+
+QString KestavFieldEditControl::fieldDescription() const {
+    const KestavField* f = boundField();
+    return f ? f->description() : QString();
+}
+
+void KestavFieldEditControl::Clear() {
+    showValue(QVariant());
+    if (combo_) combo_->setCurrentIndex(-1);
+    if (line_) line_->setModified(false);
+}
+
+void KestavFieldEditControl::CurrentRecordChanged() { Reload(); }
 
 void KestavFieldEditControl::showValue(const QVariant& v) {
     loading_ = true;
@@ -171,7 +238,7 @@ QVariant KestavFieldEditControl::editorValue() const {
 
 QString KestavFieldEditControl::text() const {
     if (combo_) return combo_->currentText();
-    if (date_) return date_->date() == kNoDate ? QString() : date_->date().toString(Qt::ISODate);
+    if (date_) return date_->date() == kNoDate ? QString() : date_->date().toString(dateFormat());
     return line_ ? line_->text() : QString();
 }
 
@@ -180,7 +247,8 @@ void KestavFieldEditControl::setText(const QString& t) {
         line_->setText(t);
         line_->setModified(true);
     } else if (date_) {
-        date_->setDate(QDate::fromString(t, Qt::ISODate).isValid() ? QDate::fromString(t, Qt::ISODate) : kNoDate);
+        const QDate d = QDate::fromString(t, dateFormat());
+        date_->setDate(d.isValid() ? d : kNoDate);
     } else if (combo_) {
         combo_->setCurrentIndex(combo_->findText(t));
     }
@@ -194,7 +262,7 @@ void KestavFieldEditControl::Reload() {
             showValue(QVariant());  // a field the view does not let us read shows empty
         }
     }
-    finderButton_->setVisible(finder_->configured() && !readOnly_);
+    applyEditSwitches();
 }
 
 QVariant KestavFieldEditControl::value() const {
@@ -219,7 +287,7 @@ void KestavFieldEditControl::setValue(const QVariant& v) {
 
 bool KestavFieldEditControl::SaveValueToField() {
     KestavField* f = boundField();
-    if (!f || readOnly_) return false;
+    if (!f || readOnly_ || !entryEnabled_) return false;
     const QVariant v = editorValue();
     try {
         if (f->value() == v || (f->type() == KV_TYPE_CHAR && f->value().toString() == v.toString())) return true;

@@ -4,6 +4,21 @@
 // optional finder button, and a label on the right.  The editor follows the
 // data source's record; a value the user finishes typing (or picks) is
 // stored in the field at once, with the view's checks (SaveValueToField).
+//
+// Labels: Caption and LeftLabel are the label on the left, RightLabel the one
+// on the right; Field is the bound field object and FieldDescription its
+// description (the texts a host falls back on for a control's caption).
+//
+// A key field's control (the PO number) has two edit switches, both on by
+// default: EntryEnabled (a value may be typed) and FinderEnabled (the finder
+// button is offered); ReadOnly turns both off at once.  CurrentRecordChanged
+// is called by the screen after the data source's current record changed
+// under the control: it shows the record's value and forgets what was typed.
+//
+// DateMask (date fields): "%2d/%2d/%4d" shows and takes dates as month, day
+// and year of 2, 2 and 4 digits ("12/13/2026"); the two-digit parts are month
+// then day, the four-digit part the year, the separators as given.  Empty:
+// ISO dates ("2026-12-13").  Text follows the mask.
 #pragma once
 
 #include <QPointer>
@@ -27,7 +42,13 @@ class KestavFieldEditControl : public QWidget {
     Q_PROPERTY(QVariant Value READ value WRITE setValue USER true)
     Q_PROPERTY(QString Text READ text WRITE setText)
     Q_PROPERTY(QString Caption READ caption WRITE setCaption)
+    Q_PROPERTY(QString LeftLabel READ caption WRITE setCaption)
     Q_PROPERTY(QString RightLabel READ rightLabel WRITE setRightLabel)
+    Q_PROPERTY(kv::ui::KestavField* Field READ boundField)
+    Q_PROPERTY(QString FieldDescription READ fieldDescription)
+    Q_PROPERTY(bool EntryEnabled READ entryEnabled WRITE setEntryEnabled)
+    Q_PROPERTY(bool FinderEnabled READ finderEnabled WRITE setFinderEnabled)
+    Q_PROPERTY(QString DateMask READ dateMask WRITE setDateMask)
     Q_PROPERTY(int ControlType READ controlType WRITE setControlType)
     Q_PROPERTY(bool ReadOnly READ readOnly WRITE setReadOnly)
     Q_PROPERTY(kv::ui::KestavDataSource* DataSource READ dataSource WRITE setDataSource)
@@ -62,6 +83,23 @@ public:
     QString finderFilter() const { return finder_->filter; }
     void setFinderFilter(const QString& f) { finder_->filter = f; }
 
+    KestavField* boundField() const;
+    QString fieldDescription() const;
+    bool entryEnabled() const { return entryEnabled_; }
+    void setEntryEnabled(bool on);
+    bool finderEnabled() const { return finderEnabled_; }
+    void setFinderEnabled(bool on);
+    QString dateMask() const { return dateMask_; }
+    void setDateMask(const QString& mask);
+    // The Qt display format of a date mask; empty when the mask is not one
+    // of two two-digit parts and one four-digit part.
+    static QString dateFormatOfMask(const QString& mask);
+
+    // Empties the editor and forgets what was typed; the binding stays (the
+    // UI clears its controls before it deactivates their data sources).
+    Q_INVOKABLE void Clear();
+    // The current record changed under the control: show its value.
+    Q_INVOKABLE void CurrentRecordChanged();
     // Stores the editor's value in the field; false (after telling the user)
     // when the view refused it.
     Q_INVOKABLE bool SaveValueToField();
@@ -79,8 +117,9 @@ signals:
     void ValueSaved(const QVariant& value);
 
 private:
-    KestavField* boundField() const;
     int effectiveType() const;
+    QString dateFormat() const;
+    void applyEditSwitches();
     void rebuildEditor();
     QVariant editorValue() const;
     void showValue(const QVariant& v);
@@ -97,6 +136,9 @@ private:
     QString fieldName_;
     int type_ = Auto;
     bool readOnly_ = false;
+    bool entryEnabled_ = true;
+    bool finderEnabled_ = true;
+    QString dateMask_;
     bool loading_ = false;
 };
 

@@ -48,15 +48,18 @@ QStringList KestavField::PresentationTexts() const {
 
 KestavFields::KestavFields(FieldHost* host, QObject* parent) : QObject(parent), host_(host) {}
 
+// Field objects are handed to hosts and scripts, which may keep them: they
+// live as long as the collection.  A new instance of the view reuses them
+// (field numbers are the view's); objects past the current count stay and
+// answer as fields the view does not have.
 void KestavFields::rebuild() {
-    for (KestavField* f : fields_) delete f;
-    fields_.clear();
     ViewInstance* e = host_->engine();
-    if (!e) return;
-    for (const FieldMeta& m : e->fields()) fields_.push_back(new KestavField(host_, m.number, this));
+    count_ = e ? static_cast<int>(e->fields().size()) : 0;
+    while (static_cast<int>(fields_.size()) < count_)
+        fields_.push_back(new KestavField(host_, static_cast<int32_t>(fields_.size()) + 1, this));
 }
 
-int KestavFields::count() const { return static_cast<int>(fields_.size()); }
+int KestavFields::count() const { return count_; }
 
 KestavField* KestavFields::Item(const QVariant& numberOrName) {
     bool isNumber = false;

@@ -72,12 +72,14 @@ public:
     // Re-reads the attribute words of one field (or all when none is given):
     // views change editability after a Put or a new key.
     Q_INVOKABLE void Refresh(const QVariant& field = QVariant());
-    // Rebuilds the field objects after the view was (re)opened.
+    // Fits the field objects to the view after it was (re)opened or closed;
+    // objects handed out before stay valid for the collection's lifetime.
     void rebuild();
 
 private:
     FieldHost* host_;
-    std::vector<KestavField*> fields_;
+    std::vector<KestavField*> fields_;  // children of this collection
+    int count_ = 0;
 };
 
 }  // namespace kv::ui

@@ -105,8 +105,12 @@ QVariantMap KestavSession::ExchangeRate(const QString& homeCurrency, const QStri
     return {{QStringLiteral("Rate"), QString::fromLatin1(text)}, {QStringLiteral("Operation"), operation}};
 }
 
+// The launched program runs in this session: the parameters carry the
+// session's object handle after the caller's own entries.
 QStringList KestavSession::LaunchInfo(const QString& programId, const QString& parameters) const {
-    const UiLaunch l = programs::resolve(programId, parameters);
+    const QString handle = KestavSessionMgr::makeHandle(siteDir_, companyId(), userId(),
+                                                        KestavSessionMgr::sharedToken(session_));
+    const UiLaunch l = programs::resolve(programId, parameters + handle);
     return {l.programId, l.library, l.parameters};
 }
 
@@ -123,6 +127,10 @@ QString KestavSession::GetUserProperty(const QString& program, const QString& ke
 
 void KestavSession::SetUserProperty(const QString& program, const QString& key, const QString& value) {
     store().setUserProperty(userId(), program, key, value);
+}
+
+void KestavSession::DeleteUserProperty(const QString& program, const QString& key) {
+    store().deleteUserProperty(userId(), program, key);
 }
 
 void KestavSession::profiles(QStringList& ids, QStringList& descriptions) const { store().profiles(ids, descriptions); }
@@ -163,6 +171,12 @@ QString KestavSessionMgr::shareSession(KvSession* session) {
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     sharedSessions().insert(token, session);
     return token;
+}
+
+QString KestavSessionMgr::sharedToken(KvSession* session) {
+    for (auto it = sharedSessions().cbegin(); it != sharedSessions().cend(); ++it)
+        if (it.value() == session) return it.key();
+    return {};
 }
 
 void KestavSessionMgr::unshareSession(KvSession* session) {

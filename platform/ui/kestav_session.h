@@ -67,13 +67,18 @@ public:
     Q_INVOKABLE QVariantMap ExchangeRate(const QString& homeCurrency, const QString& rateType,
                                          const QString& sourceCurrency, const QDate& date) const;
 
-    // ---- other UIs: the three launch texts {program ID, library, parameters}
+    // ---- other UIs: the three launch texts {program ID, library, parameters};
+    // the parameters are the caller's followed by this session's object
+    // handle (SITE, COMPANY, USER, and SESSION when the session is shared),
+    // so that the program opens its session with KestavSessionMgr.
     Q_INVOKABLE QStringList LaunchInfo(const QString& programId, const QString& parameters) const;
 
     // ---- per-user property store (program "LX2000", keys "UI_HEIGHT" ...)
     Q_INVOKABLE QString GetUserProperty(const QString& program, const QString& key,
                                         const QString& fallback = QString()) const;
     Q_INVOKABLE void SetUserProperty(const QString& program, const QString& key, const QString& value);
+    // Removes the user's setting (GetUserProperty then answers its fallback).
+    Q_INVOKABLE void DeleteUserProperty(const QString& program, const QString& key);
 
     // ---- customization services
     // Two parallel lists: {IDs, Descriptions}.
@@ -130,6 +135,8 @@ public:
     // token; only tokens made here are accepted by Open.
     static QString shareSession(KvSession* session);
     static void unshareSession(KvSession* session);
+    // The token a session was shared under; empty when it is not shared.
+    static QString sharedToken(KvSession* session);
 
 private:
     void requireOpen() const;

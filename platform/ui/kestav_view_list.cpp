@@ -5,13 +5,39 @@
 #include <QKeyEvent>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "error_display.h"
 
 namespace kv::ui {
 
+namespace {
+
+// The table asks the grid's host whether a cell may be edited when an edit
+// is about to start, not while painting.
+class GridTable : public QTableView {
+public:
+    GridTable(QWidget* parent, std::function<bool(const QModelIndex&)> mayEdit)
+        : QTableView(parent), mayEdit_(std::move(mayEdit)) {}
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
+        const bool starts = index.isValid() && (trigger == AllEditTriggers || (editTriggers() & trigger)) &&
+                            (model()->flags(index) & Qt::ItemIsEditable) && state() != EditingState;
+        if (starts && !mayEdit_(index)) return false;
+        return QTableView::edit(index, trigger, event);
+    }
+
+private:
+    std::function<bool(const QModelIndex&)> mayEdit_;
+};
+
+}  // namespace
+
 KestavViewList::KestavViewList(QWidget* parent)
-    : QWidget(parent), table_(new QTableView(this)), model_(new ViewListModel(this)) {
+    : QWidget(parent),
+      table_(new GridTable(this, [this](const QModelIndex& i) { return askEditable(i.row(), i.column()); })),
+      model_(new ViewListModel(this)) {
     table_->setModel(model_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -22,7 +48,7 @@ KestavViewList::KestavViewList(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(table_);
-    model_->setEditableQuery([this](int row, int index) { return cellEditable(row, index); });
+    model_->setEditableQuery([this](int, int index) { return columnEditable(index); });
     model_->setCellWriter([this](int row, int index, const QVariant& v) { return writeCell(row, index, v); });
     connect(table_, &QTableView::clicked, this, [this](const QModelIndex& i) {
         if (i.isValid()) emit OnCellAction(model_->columns()[i.column()].number);
@@ -31,6 +57,13 @@ KestavViewList::KestavViewList(QWidget* parent)
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (now.isValid() && busy_ == 0) moveDataSourceTo(now.row());
             });
+}
+
+// An editor still open commits its text while the table goes: by then this
+// object is half gone, so the model stops calling back into it.
+KestavViewList::~KestavViewList() {
+    model_->setCellWriter({});
+    model_->setEditableQuery({});
 }
 
 void KestavViewList::setDataSource(KestavDataSource* ds) {
@@ -122,15 +155,28 @@ void KestavViewList::moveDataSourceTo(int row) {
     }
 }
 
-bool KestavViewList::cellEditable(int row, int index) {
-    if (!ds_ || !ds_->active() || index < 0 || index >= model_->columns().size()) return false;
+// The column list decides which columns may ever be edited; the field's
+// editable bit is the grid's advice to the host, which decides per cell.
+bool KestavViewList::columnEditable(int index) const { return fieldOf(index) && model_->columns()[index].editable; }
+
+const FieldMeta* KestavViewList::fieldOf(int index) const {
+    if (!ds_ || !ds_->active() || index < 0 || index >= model_->columns().size()) return nullptr;
     const ColumnDef& c = model_->columns()[index];
-    const FieldMeta* m = c.fieldId > 0 ? ds_->engine()->field(c.fieldId) : ds_->engine()->field(c.field);
-    bool editable = c.editable && m && m->editable();
+    return c.fieldId > 0 ? ds_->engine()->field(c.fieldId) : ds_->engine()->field(c.field);
+}
+
+bool KestavViewList::askEditable(int row, int index) {
+    if (!columnEditable(index)) return false;
+    bool editable = fieldOf(index)->editable();
     // The question is about the current row: only that one may be edited.
     if (row != currentRow()) return editable;
-    emit OnEditable(c.field, &editable);
+    emit OnEditable(model_->columns()[index].field, &editable);
     return editable;
+}
+
+void KestavViewList::Clear() {
+    model_->clear();
+    pendingReread_ = false;
 }
 
 bool KestavViewList::writeCell(int row, int index, const QVariant& value) {
@@ -168,7 +214,7 @@ bool KestavViewList::EditCell(int row, int column, const QVariant& value) {
     const int i = indexOf(column);
     if (i < 0 || row < 0 || row >= model_->rowCount()) return false;
     setCurrentRow(row);
-    if (!(model_->flags(model_->index(row, i)) & Qt::ItemIsEditable)) return false;
+    if (!(model_->flags(model_->index(row, i)) & Qt::ItemIsEditable) || !askEditable(row, i)) return false;
     return model_->setData(model_->index(row, i), value, Qt::EditRole);
 }
 

@@ -8,9 +8,13 @@
 //   OnKeyPress(keyCode, column, shift, text)   a key pressed in a cell; shift
 //                                              bits: 1 Shift, 2 Ctrl, 4 Alt
 //   OnEditable(fieldName, bool* editable)      may this cell of the current row
-//                                              be edited; *editable holds the
-//                                              grid's own answer, a handler may
+//                                              be edited; asked when an edit is
+//                                              about to start in a column the
+//                                              column list marks editable;
+//                                              *editable holds the field's
+//                                              editable bit, a handler may
 //                                              change it
+// Numbers are right-aligned.
 // Column numbers are those of the column list (column_list.h).
 #pragma once
 
@@ -33,6 +37,7 @@ class KestavViewList : public QWidget {
     Q_PROPERTY(int CurrentRow READ currentRow WRITE setCurrentRow)
 public:
     explicit KestavViewList(QWidget* parent = nullptr);
+    ~KestavViewList() override;
 
     KestavDataSource* dataSource() const { return ds_; }
     void setDataSource(KestavDataSource* ds);
@@ -47,6 +52,9 @@ public:
     Q_INVOKABLE void ShowColumn(int column, bool show);
     Q_INVOKABLE bool IsColumnShown(int column) const;
     Q_INVOKABLE QString CellText(int row, int column) const;
+    // Empties the grid (the binding stays; the UI clears its controls before
+    // it deactivates their data sources).
+    Q_INVOKABLE void Clear();
     // Reads the rows from the data source again.
     Q_INVOKABLE void ReRead();
     // Takes the current record's values into its row.
@@ -69,7 +77,9 @@ protected:
 
 private:
     int indexOf(int column) const;
-    bool cellEditable(int row, int index);
+    const FieldMeta* fieldOf(int index) const;
+    bool columnEditable(int index) const;  // may the column ever be edited (no event)
+    bool askEditable(int row, int index);  // the cell, with the host's answer
     bool writeCell(int row, int index, const QVariant& value);
     void moveDataSourceTo(int row);
     void report(const UiError& e);

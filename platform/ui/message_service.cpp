@@ -1,6 +1,8 @@
 // The message service (see message_service.h).
 #include "message_service.h"
 
+#include "help_viewer.h"
+
 #include <QAbstractButton>
 #include <QDialog>
 #include <QTimer>
@@ -45,26 +47,32 @@ int MessageService::message(QWidget* parent, QMessageBox::Icon icon, const QStri
     if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
     if (!helpFile.isEmpty()) box.setProperty("helpFile", helpFile);
     box.setProperty("helpContext", helpContext);
-    Shown shown{QStringLiteral("message"), title, text, static_cast<int>(icon), 0, false};
-    if (scripted_) {
-        Answer a;
-        if (!nextAnswer(false, a)) {
-            shown.unanswered = true;
-            shown.answer = buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::NoButton;
-            log_.append(shown);
-            return shown.answer;
+    // Help closes a QMessageBox like any button: the help viewer opens at the
+    // box's context and the box is shown again until another button answers.
+    for (;;) {
+        Shown shown{QStringLiteral("message"), title, text, static_cast<int>(icon), 0, false};
+        if (scripted_) {
+            Answer a;
+            if (!nextAnswer(false, a)) {
+                shown.unanswered = true;
+                shown.answer = buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::NoButton;
+                log_.append(shown);
+                return shown.answer;
+            }
+            QTimer::singleShot(0, &box, [&box, a, this] {
+                if (hook_) hook_(&box);
+                if (QAbstractButton* b = box.button(a.button)) b->click();
+                else box.done(a.button);
+            });
         }
-        QTimer::singleShot(0, &box, [&box, a, this] {
-            if (hook_) hook_(&box);
-            if (QAbstractButton* b = box.button(a.button)) b->click();
-            else box.done(a.button);
-        });
+        box.exec();
+        const QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());
+        shown.answer = clicked != QMessageBox::NoButton ? clicked : box.result();
+        log_.append(shown);
+        if (shown.answer != QMessageBox::Help) return shown.answer;
+        const bool opened = help::show(helpFile, helpContext, &box);
+        log_.append(Shown{QStringLiteral("help"), helpFile, QString::number(helpContext), 0, opened ? 1 : 0, !opened});
     }
-    box.exec();
-    const QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());
-    shown.answer = clicked != QMessageBox::NoButton ? clicked : box.result();
-    log_.append(shown);
-    return shown.answer;
 }
 
 int MessageService::exec(QDialog* dialog) {

@@ -5,6 +5,10 @@
 // next scripted answer from inside the window's own loop; with scripting on
 // and no answer left it answers Cancel / Rejected at once and records that
 // the window went unanswered.  Every window shown is recorded in the log.
+// A message box with a Help button opens the help viewer (help_viewer.h) at
+// its help file and context when Help is pressed, logged as kind "help"
+// (title: the help file, text: the context, answer 1 when a page was shown),
+// and is then shown again.
 #pragma once
 
 #include <QList>
@@ -21,7 +25,7 @@ namespace kv::ui {
 class MessageService {
 public:
     struct Shown {
-        QString kind;   // "message" or the dialog's class name
+        QString kind;   // "message", "help" or the dialog's class name
         QString title;
         QString text;
         int icon = 0;   // QMessageBox::Icon

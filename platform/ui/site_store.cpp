@@ -138,4 +138,10 @@ void SiteStore::setUserProperty(const QString& user, const QString& program, con
     if (st.step() != SQLITE_DONE) fail(QStringLiteral("storing a user setting"));
 }
 
+void SiteStore::deleteUserProperty(const QString& user, const QString& program, const QString& key) {
+    Stmt st(db_, "DELETE FROM user_settings WHERE user_name = ?1 AND program = ?2 AND key = ?3",
+            {user.toUpper(), program, key});
+    if (st.step() != SQLITE_DONE) fail(QStringLiteral("deleting a user setting"));
+}
+
 }  // namespace kv::ui

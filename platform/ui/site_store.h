@@ -35,6 +35,8 @@ public:
 
     QString userProperty(const QString& user, const QString& program, const QString& key, bool* found = nullptr);
     void setUserProperty(const QString& user, const QString& program, const QString& key, const QString& value);
+    // Removes the setting; a setting that is not stored is no error.
+    void deleteUserProperty(const QString& user, const QString& program, const QString& key);
 
 private:
     [[noreturn]] void fail(const QString& doing);

@@ -1,6 +1,8 @@
 // Rows and cells of the view list (see view_list_model.h).
 #include "view_list_model.h"
 
+#include "kestav/view.h"
+
 namespace kv::ui {
 
 ViewListModel::ViewListModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -26,6 +28,12 @@ ViewListModel::Row ViewListModel::currentRow(ViewInstance& e) const {
         r.values.append(m && m->readable() ? e.get(m->number) : QVariant());
     }
     return r;
+}
+
+void ViewListModel::clear() {
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
 }
 
 void ViewListModel::reread() {
@@ -67,9 +75,15 @@ QVariant ViewListModel::data(const QModelIndex& index, int role) const {
     const Row& r = rows_[index.row()];
     if (role == BookmarkRole) return r.mark;
     if (role == FieldNameRole) return columns_[index.column()].field;
-    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     const ColumnDef& c = columns_[index.column()];
     const FieldMeta* m = ds_ && ds_->engine() ? (c.fieldId > 0 ? ds_->engine()->field(c.fieldId) : ds_->engine()->field(c.field)) : nullptr;
+    if (role == Qt::TextAlignmentRole) {
+        // Numbers line up by their last digit.
+        const bool number = m && (m->type == KV_TYPE_DECIMAL || m->type == KV_TYPE_REAL || m->type == KV_TYPE_UNSIGNED ||
+                             m->type == KV_TYPE_INT16 || m->type == KV_TYPE_INT32);
+        return static_cast<int>((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     return m ? fieldText(*m, r.values[index.column()]) : r.values[index.column()].toString();
 }
 

@@ -1,7 +1,10 @@
 // The item model behind KestavViewList: one row per record of the data
 // source's browse (read without raising the data source's events), one
 // column per entry of the column list.  Roles: Qt::DisplayRole and
-// Qt::EditRole give the field's text; BookmarkRole the row's bookmark.
+// Qt::EditRole give the field's text; Qt::TextAlignmentRole is right for
+// numbers, left for the rest; BookmarkRole the row's bookmark.
+// flags() answers the grid's own editability (column flag and the field's
+// editable bit) and raises no event: views ask it on every paint.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -22,7 +25,7 @@ public:
         QByteArray mark;
         QVector<QVariant> values;  // one per column
     };
-    // Answers whether a cell may be edited (the view list asks its host).
+    // The grid's own answer whether a cell may be edited (no host question).
     using EditableQuery = std::function<bool(int row, int column)>;
     // Stores an edited value through the data source; false when refused.
     using CellWriter = std::function<bool(int row, int column, const QVariant& value)>;
@@ -36,6 +39,7 @@ public:
     void setEditableQuery(EditableQuery q) { editable_ = std::move(q); }
     void setCellWriter(CellWriter w) { writer_ = std::move(w); }
 
+    void clear();
     // Reads every row of the data source's browse again.
     void reread();
     // Takes the data source's current record into the row it belongs to.

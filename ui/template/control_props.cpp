@@ -14,8 +14,11 @@
 #include <QMetaProperty>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "error_info.h"
@@ -31,18 +34,6 @@ void throwNoSuchMember(const QObject* ctl, const QString& member) {
     const QString cls = ctl ? QString::fromLatin1(ctl->metaObject()->className()) : QStringLiteral("Nothing");
     throw UiError(kErrNoSuchMember, QStringLiteral("KestavLX2000"),
                   QStringLiteral("Object doesn't support this property or method: %1 has no %2.").arg(cls, member));
-}
-
-bool isKind(const QObject* ctl, const char* className) {
-    if (!ctl) return false;
-    const QLatin1String want(className);
-    for (const QMetaObject* m = ctl->metaObject(); m; m = m->superClass()) {
-        const QLatin1String name(m->className());
-        if (name == want || (name.endsWith(want) && name.size() > want.size() + 1 &&
-                             name.sliced(name.size() - want.size() - 2, 2) == QLatin1String("::")))
-            return true;
-    }
-    return false;
 }
 
 namespace {
@@ -220,6 +211,58 @@ int ctlTabIndex(const QObject* ctl) {
 void ctlSetTabIndex(QObject* ctl, int index) {
     if (!ctl || (!asWidget(ctl) && !hasProperty(ctl, "TabIndex"))) throwNoSuchMember(ctl, QStringLiteral("TabIndex"));
     ctl->setProperty("TabIndex", index);
+    if (QWidget* w = asWidget(ctl)) applyTabOrder(w->window());
+}
+
+namespace {
+
+bool takesTab(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) != 0; }
+
+// The widgets Tab stops at inside one control, in the order they have now:
+// its focus proxy first, then its other tab-taking descendants.
+QList<QWidget*> tabWidgetsOf(QWidget* ctl) {
+    QList<QWidget*> out;
+    QWidget* proxy = ctl->focusProxy();
+    while (proxy && proxy->focusProxy()) proxy = proxy->focusProxy();
+    if (proxy && takesTab(proxy)) out << proxy;
+    else if (!proxy && takesTab(ctl)) out << ctl;
+    for (QWidget* p = ctl->nextInFocusChain(); p && p != ctl; p = p->nextInFocusChain())
+        if (ctl->isAncestorOf(p) && takesTab(p) && !out.contains(p)) out << p;
+    return out;
+}
+
+}  // namespace
+
+void applyTabOrder(QWidget* window) {
+    if (!window) return;
+    QList<QWidget*> ctls;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->dynamicPropertyNames().contains("TabIndex") || w->metaObject()->indexOfProperty("TabIndex") >= 0)
+            ctls << w;
+    // A control inside another ordered control moves with it.
+    const QList<QWidget*> ordered = ctls;
+    ctls.removeIf([&](QWidget* w) {
+        for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            if (ordered.contains(p)) return true;
+        return false;
+    });
+    std::stable_sort(ctls.begin(), ctls.end(), [](const QWidget* a, const QWidget* b) {
+        return a->property("TabIndex").toInt() < b->property("TabIndex").toInt();
+    });
+    QList<QWidget*> chain;
+    for (QWidget* c : ctls) chain << tabWidgetsOf(c);
+    for (qsizetype i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+TabPlace ctlTabPage(const QObject* ctl) {
+    for (const QWidget* w = asWidget(ctl); w; w = w->parentWidget()) {
+        const QWidget* stack = qobject_cast<const QStackedWidget*>(w->parentWidget());
+        if (auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr) {
+            const int page = tabs->indexOf(const_cast<QWidget*>(w));
+            if (page >= 0) return {tabs, page};
+        }
+    }
+    return {};
 }
 
 bool ctlIsTextControl(const QObject* ctl) {

@@ -15,6 +15,9 @@
 #include <QString>
 #include <QVariant>
 
+class QTabWidget;
+class QWidget;
+
 namespace kv::tmpl {
 
 inline constexpr double kTwipsPerPixel = 15.0;  // 96 dpi
@@ -53,7 +56,22 @@ bool ctlHasTabStop(const QObject* ctl);
 bool ctlTabStop(const QObject* ctl);
 void ctlSetTabStop(QObject* ctl, bool on);
 int ctlTabIndex(const QObject* ctl);
+// Sets the TabIndex and puts the window's tab order in TabIndex order
+// (applyTabOrder), so that Tab goes where the indexes say.
 void ctlSetTabIndex(QObject* ctl, int index);
+// Orders the focus chain of a window by the TabIndex of its controls (those
+// that carry one); a control's own focus widgets (its focus proxy first) stay
+// together; controls without a TabIndex keep their place.
+void applyTabOrder(QWidget* window);
+
+// The tab page a control is on: the nearest tab control among its
+// containers and the page's index; index -1 (and no tab control) when the
+// control is on no page.
+struct TabPlace {
+    QTabWidget* tabs = nullptr;
+    int page = -1;
+};
+TabPlace ctlTabPage(const QObject* ctl);
 
 bool ctlIsTextControl(const QObject* ctl);  // combo box, list box, text box: Value is their Text
 QVariant ctlValue(const QObject* ctl);
@@ -63,10 +81,6 @@ void ctlSetValue(QObject* ctl, const QVariant& value);
 // property's type.  UiError 438 when the control has no such property.
 QVariant ctlProperty(const QObject* ctl, const char* name);
 void ctlSetProperty(QObject* ctl, const QString& name, const QVariant& value);
-
-// Whether the control is of the named platform kind (or derives from it),
-// whatever namespace the class is declared in.
-bool isKind(const QObject* ctl, const char* className);
 
 [[noreturn]] void throwNoSuchMember(const QObject* ctl, const QString& member);
 

@@ -39,7 +39,7 @@ QObjectList KESTAVControls::NewEnum() const {
 
 KESTAVControl* KESTAVControls::Add(QObject* ctl) {
     return inAddHelper("KESTAVControls", [&] {
-        auto w = std::make_unique<KESTAVControl>();
+        auto w = std::make_unique<KESTAVControl>(this);
         w->setWrappedControl(ctl);
         const QString name = w->Name();
         KESTAVControl* raw = w.get();
@@ -64,7 +64,7 @@ QObjectList KESTAVDSControls::NewEnum() const {
 
 KESTAVDSControl* KESTAVDSControls::Add(QObject* dataSource) {
     return inAddHelper("KESTAVDSControls", [&] {
-        auto w = std::make_unique<KESTAVDSControl>();
+        auto w = std::make_unique<KESTAVDSControl>(this);
         w->SetupInstance(dataSource);
         const QString name = w->Name();
         KESTAVDSControl* raw = w.get();
@@ -89,7 +89,7 @@ QList<KESTAVCustCtl*> KESTAVCustCtls::NewEnum() const {
 
 KESTAVCustCtl* KESTAVCustCtls::Add(KESTAVControl* actl) {
     return inAddHelper("KESTAVCustCtls", [&] {
-        auto w = std::make_unique<KESTAVCustCtl>();
+        auto w = std::make_unique<KESTAVCustCtl>(this);
         w->setWrappedACtl(actl);
         const QString name = w->name();
         KESTAVCustCtl* raw = w.get();

@@ -1,7 +1,9 @@
 // The published collections of the UI control: KESTAVControls (UIAppControls),
 // KESTAVCustCtls (the customizable controls, internal), KESTAVDSControls
 // (UIDSControls) and KESTAVDBLinks (UIDBLinks).  Item takes a key or a 1-based position; Count; NewEnum gives
-// the entries in order.  The wrappers belong to their collection.  Failures
+// the entries in order.  The wrappers belong to their collection and are its
+// QObject children, so a host or script engine that is handed one never takes
+// ownership of it; they live until Remove or clear (ClearCollections).  Failures
 // are thrown as UiError whose description puts the collection context first
 // (composeCollectionError, composeAddHelperError).
 #ifndef KV_TMPL_KESTAV_COLLECTIONS_H

@@ -6,6 +6,7 @@
 #include "control_props.h"
 #include "error_format.h"
 #include "error_handlers.h"
+#include "kestav_field_edit.h"
 
 namespace kv::tmpl {
 
@@ -82,22 +83,18 @@ void KESTAVControl::setCaption(const QString& text) {
 }
 
 QString KESTAVControl::captionFromLabels() const {
-    if (!ctl_ || !isKind(ctl_, "KestavFieldEditControl")) return {};
-    auto text = [&](const char* name) { return ctl_->property(name).toString(); };
-    auto fieldDescription = [&]() -> QString {
-        if (QObject* field = ctl_->property("Field").value<QObject*>()) return field->property("Description").toString();
-        return ctl_->property("FieldDescription").toString();
-    };
-    const int type = ctl_->property("ControlType").toInt();
-    QString r;
+    auto* fec = qobject_cast<kv::ui::KestavFieldEditControl*>(ctl_.data());
+    if (!fec) return {};
+    const QString fieldDescription = fec->fieldDescription();
+    const int type = fec->controlType();
     if (type == 2 || type == 3 || type == 6) {
-        for (const QString& s : {text("Text"), text("LeftLabel"), text("RightLabel")})
+        for (const QString& s : {fec->text(), fec->caption(), fec->rightLabel(), fieldDescription})
             if (!s.isEmpty()) return s;
-        return fieldDescription();
+        return {};
     }
-    for (const QString& s : {text("LeftLabel"), text("RightLabel"), fieldDescription()})
+    for (const QString& s : {fec->caption(), fec->rightLabel(), fieldDescription})
         if (!s.isEmpty()) return s;
-    return text("Text");
+    return fec->text();
 }
 
 QObject* KESTAVControl::Container() const {

@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "control_props.h"
+#include "kestav_datasource.h"
 
 namespace kv::tmpl {
 
@@ -18,7 +19,7 @@ namespace {
 
 // Data sources, non-visual components, menus and timers have no place to keep.
 bool skipped(const QObject* c) {
-    return !c || isKind(c, "KestavDataSource") || qobject_cast<const QAction*>(c) ||
+    return !c || qobject_cast<const kv::ui::KestavDataSource*>(c) || qobject_cast<const QAction*>(c) ||
            qobject_cast<const QMenu*>(c) || qobject_cast<const QMenuBar*>(c) || qobject_cast<const QTimer*>(c) ||
            !c->isWidgetType();
 }

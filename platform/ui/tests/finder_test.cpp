@@ -127,4 +127,112 @@ TEST_F(FieldEditTest, TheFinderReturnsTheChosenRecordsValue) {
     EXPECT_EQ(QStringLiteral("FB2"), no->value().toString());
 }
 
+TEST_F(FieldEditTest, PublishesItsLabelsAndBoundField) {
+    KestavFieldEditControl* no = make("FREIGHTNO", "");
+    no->setRightLabel(QStringLiteral("(24 characters)"));
+    KestavField* f = bills->fields()->Item(QStringLiteral("FREIGHTNO"));
+    ASSERT_FALSE(f->description().isEmpty());
+    // Late-bound, as the template's wrapper and a macro read them.
+    EXPECT_EQ(QString(), no->property("LeftLabel").toString());
+    no->setProperty("LeftLabel", QStringLiteral("Freight bill"));
+    EXPECT_EQ(QStringLiteral("Freight bill"), no->property("Caption").toString()) << "the left label is the caption";
+    EXPECT_EQ(QStringLiteral("(24 characters)"), no->property("RightLabel").toString());
+    EXPECT_EQ(static_cast<QObject*>(f), no->property("Field").value<QObject*>());
+    EXPECT_EQ(f->description(), no->property("FieldDescription").toString());
+    bills->setActive(false);
+    EXPECT_EQ(nullptr, no->property("Field").value<QObject*>()) << "no field while the data source is closed";
+    EXPECT_EQ(QString(), no->property("FieldDescription").toString());
+}
+
+TEST_F(FieldEditTest, ClearEmptiesTheEditorAndKeepsTheBinding) {
+    KestavFieldEditControl* desc = make("DESC", "Description");
+    KestavFieldEditControl* date = make("FREIGHTDT", "Bill date");
+    KestavFieldEditControl* basis = make("DISTTYPE", "Distribution");
+    desc->setValue(QStringLiteral("Ocean"));
+    date->setValue(QDate(2026, 12, 13));
+    for (KestavFieldEditControl* c : {desc, date, basis}) ASSERT_TRUE(QMetaObject::invokeMethod(c, "Clear"));
+    EXPECT_EQ(QString(), desc->text());
+    EXPECT_EQ(QString(), date->text());
+    EXPECT_EQ(QString(), basis->text());
+    EXPECT_EQ(QStringLiteral("Ocean"), bills->fields()->Item(QStringLiteral("DESC"))->value().toString())
+        << "clearing a control stores nothing";
+    bills->Init();
+    bills->fields()->Item(QStringLiteral("FREIGHTNO"))->setValue(QStringLiteral("FB3"));
+    ASSERT_TRUE(bills->Read());
+    EXPECT_EQ(QStringLiteral("Rail freight"), desc->text()) << "still bound";
+}
+
+TEST_F(FieldEditTest, TheKeyControlsEditSwitchesAndItsCallForAChangedRecord) {
+    KestavFieldEditControl* no = make("FREIGHTNO", "Freight bill");
+    ViewFinder* f = no->viewFinder();
+    f->viewId = QStringLiteral("LX0300");
+    f->displayFieldIds = {1, 3};
+    f->returnFieldIds = 1;
+    no->Reload();
+    auto* line = qobject_cast<QLineEdit*>(no->editor());
+    ASSERT_NE(nullptr, line);
+    struct Case {
+        bool entry, finder, readOnly;
+        bool typable, finderShown;
+    };
+    const Case cases[] = {
+        {true, true, false, true, true},     // edit mode
+        {false, false, false, false, false}, // view mode
+        {false, true, false, false, true},
+        {true, false, false, true, false},
+        {true, true, true, false, false},    // read-only overrides both
+    };
+    for (const Case& c : cases) {
+        no->setProperty("EntryEnabled", c.entry);
+        no->setProperty("FinderEnabled", c.finder);
+        no->setReadOnly(c.readOnly);
+        EXPECT_EQ(!c.typable, line->isReadOnly()) << c.entry << c.finder << c.readOnly;
+        EXPECT_EQ(!c.finderShown, no->finderButton()->isHidden()) << c.entry << c.finder << c.readOnly;
+    }
+    no->setReadOnly(false);
+    no->setEntryEnabled(false);
+    no->setText(QStringLiteral("FB9"));
+    EXPECT_FALSE(no->SaveValueToField()) << "no entry while the switch is off";
+    no->setEntryEnabled(true);
+    ASSERT_TRUE(no->SaveValueToField());
+    EXPECT_EQ(QStringLiteral("FB9"), bills->fields()->Item(QStringLiteral("FREIGHTNO"))->value().toString());
+
+    // The record changes under the control without events (the screen
+    // moves it silently); its call shows the new record's number.
+    bills->SetFireEvents(false);
+    bills->Init();
+    bills->fields()->Item(QStringLiteral("FREIGHTNO"))->setValue(QStringLiteral("FB2"));
+    ASSERT_TRUE(bills->Read());
+    bills->SetFireEvents(true);
+    EXPECT_EQ(QStringLiteral("FB9"), no->text());
+    ASSERT_TRUE(QMetaObject::invokeMethod(no, "CurrentRecordChanged"));
+    EXPECT_EQ(QStringLiteral("FB2"), no->text());
+    EXPECT_FALSE(line->isModified());
+}
+
+TEST_F(FieldEditTest, TheDateMaskShowsAndTakesMonthDayYear) {
+    const std::pair<const char*, const char*> masks[] = {
+        {"%2d/%2d/%4d", "MM'/'dd'/'yyyy"},
+        {"%4d-%2d-%2d", "yyyy'-'MM'-'dd"},
+        {"%2d.%2d.%4d h", "MM'.'dd'.'yyyy' h'"},  // a letter stays a literal
+        {"%2d/%2d", ""},
+        {"%2d/%2d/%2d", ""},
+        {"%2d/%3d/%4d", ""},
+        {"", ""},
+    };
+    for (const auto& [mask, format] : masks)
+        EXPECT_EQ(QString::fromLatin1(format), KestavFieldEditControl::dateFormatOfMask(QString::fromLatin1(mask))) << mask;
+
+    KestavFieldEditControl* date = make("FREIGHTDT", "Bill date");
+    date->setDateMask(QStringLiteral("%2d/%2d/%4d"));
+    date->setValue(QDate(2026, 12, 13));
+    EXPECT_EQ(QStringLiteral("12/13/2026"), date->text());
+    EXPECT_EQ(QStringLiteral("12/13/2026"), qobject_cast<QDateEdit*>(date->editor())->text()) << "what the clerk sees";
+    date->setText(QStringLiteral("01/02/2027"));
+    ASSERT_TRUE(date->SaveValueToField());
+    EXPECT_EQ(QDate(2027, 1, 2), bills->fields()->Item(QStringLiteral("FREIGHTDT"))->value().toDate());
+    date->setDateMask(QString());
+    EXPECT_EQ(QStringLiteral("2027-01-02"), date->text()) << "without a mask, ISO dates";
+}
+
 }  // namespace

@@ -74,6 +74,12 @@ TEST_F(SessionTest, KeepsUserPropertiesAndCustomizationsInTheSite) {
     s->SetUserProperty(QStringLiteral("LX2000"), QStringLiteral("UI_HEIGHT"), QStringLiteral("9000"));
     s->SetUserProperty(QStringLiteral("LX2000"), QStringLiteral("UI_HEIGHT"), QStringLiteral("9015"));
     EXPECT_EQ(QStringLiteral("9015"), s->GetUserProperty(QStringLiteral("LX2000"), QStringLiteral("UI_HEIGHT")));
+    s->SetUserProperty(QStringLiteral("LX2000"), QStringLiteral("UI_WIDTH"), QStringLiteral("12000"));
+    // Deleting a setting brings back the fallback and touches no other key.
+    s->DeleteUserProperty(QStringLiteral("LX2000"), QStringLiteral("UI_HEIGHT"));
+    EXPECT_EQ(QStringLiteral("7200"), s->GetUserProperty(QStringLiteral("LX2000"), QStringLiteral("UI_HEIGHT"), QStringLiteral("7200")));
+    EXPECT_EQ(QStringLiteral("12000"), s->GetUserProperty(QStringLiteral("LX2000"), QStringLiteral("UI_WIDTH")));
+    EXPECT_NO_THROW(s->DeleteUserProperty(QStringLiteral("LX2000"), QStringLiteral("UI_HEIGHT"))) << "already gone";
 
     addProfiles();
     const QVariantMap p = s->Profiles();
@@ -118,13 +124,18 @@ TEST_F(SessionTest, LaunchesAnotherUiModallyAndReturnsItsText) {
     QString back;
     ASSERT_TRUE(kvlist::value(launcher.RunModal(nullptr), QStringLiteral("FREIGHTNO"), back));
     EXPECT_EQ(QStringLiteral("FB7"), back);
-    EXPECT_EQ(QStringLiteral("FREIGHTNO=FB1\n|local"), seen);
+    // The program gets the caller's parameters, then the session's handle.
+    EXPECT_TRUE(seen.startsWith(QStringLiteral("FREIGHTNO=FB1\nSITE="))) << seen.toStdString();
+    EXPECT_TRUE(seen.endsWith(QStringLiteral("|local")));
+    QString token;
+    ASSERT_TRUE(kvlist::value(seen.section(QLatin1Char('|'), 0, 0), QStringLiteral("SESSION"), token));
+    EXPECT_EQ(KestavSessionMgr::sharedToken(site.session()), token) << "the desktop's session, lent on";
     launcher.End();
     EXPECT_THROW(launcher.RunModal(nullptr), UiError);
     programs::unregisterProgram(QStringLiteral("LX5000"));
     try {
-        mgr.Session()->LaunchInfo(QStringLiteral("AS8001"), QString());
-        FAIL() << "no profile maintenance program is installed";
+        mgr.Session()->LaunchInfo(QStringLiteral("ZZ9999"), QString());
+        FAIL() << "no such program is installed";
     } catch (const UiError& e) {
         EXPECT_TRUE(e.description().contains(programs::registryPath())) << "the message says where to add it";
     }

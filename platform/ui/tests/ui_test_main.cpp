@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <utility>
 
 #include "message_service.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The tests' environment: ctest hands a test only the first of the
+    // variables its ENVIRONMENT property lists, so the rest are set here.
+    for (const auto& [name, value] : {std::pair{"KESTAV_SESSION_DATE", "20261213"},
+                                      std::pair{"KESTAV_RESOURCES", KV_SOURCE_RESOURCES},
+                                      std::pair{"KV_UI_ARTIFACTS", KV_TEST_ARTIFACTS}})
+        if (qEnvironmentVariableIsEmpty(name)) qputenv(name, value);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     kv::ui::MessageService::instance().setScripted(true);

@@ -2,6 +2,7 @@
 // edited through to the view, the host's editability answer, the key press
 // and cell action events, and the column list format.
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -107,6 +108,63 @@ TEST_F(ViewListTest, KeysAndClicksRaiseTheGridEvents) {
     QTest::mouseClick(grid.table()->viewport(), Qt::LeftButton, {}, cell.center());
     ASSERT_EQ(1, actions.count());
     EXPECT_EQ(2, actions[0][0].toInt());
+}
+
+TEST_F(ViewListTest, TheEditabilityQuestionIsAskedWhenAnEditStarts) {
+    QStringList asked;
+    bool answer = true;
+    QObject::connect(&grid, &KestavViewList::OnEditable, &grid, [&](const QString& field, bool* editable) {
+        asked << field;
+        *editable = answer;
+    });
+    grid.resize(520, 160);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.setCurrentRow(1);
+    // Painting and the model's flags ask nothing.
+    grid.repaint();
+    for (int c = 0; c < grid.model()->columnCount(); ++c) (void)grid.model()->flags(grid.model()->index(1, c));
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char(',')).toStdString();
+    // A double click starts an edit: asked once, for that cell's field.
+    const QModelIndex qty = grid.model()->index(1, 2);
+    grid.table()->setCurrentIndex(qty);
+    const QPoint at = grid.table()->visualRect(qty).center();
+    QTest::mouseClick(grid.table()->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(asked.isEmpty()) << "a click selects, it does not edit";
+    answer = false;
+    QTest::mouseDClick(grid.table()->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(QStringList{QStringLiteral("QTY")}, asked);
+    auto editors = [&] { return grid.table()->viewport()->findChildren<QLineEdit*>().size(); };
+    EXPECT_EQ(0, editors()) << "the host said no";
+    answer = true;
+    QTest::mouseDClick(grid.table()->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(2, asked.size());
+    EXPECT_EQ(1, editors()) << "an editor is open";
+    // A column the column list marks read-only is never asked about.
+    asked.clear();
+    EXPECT_FALSE(grid.EditCell(1, 0, QStringLiteral("7")));
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(ViewListTest, NumbersAreRightAlignedAndTextLeft) {
+    auto align = [&](int column) {
+        return Qt::Alignment(grid.model()->data(grid.model()->index(0, column), Qt::TextAlignmentRole).toInt()) &
+               Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(Qt::AlignRight, align(0)) << "LINENO";
+    EXPECT_EQ(Qt::AlignLeft, align(1)) << "ITEMNO";
+    EXPECT_EQ(Qt::AlignRight, align(2)) << "QTY";
+    EXPECT_EQ(Qt::AlignRight, align(3)) << "TOTALWGT";
+}
+
+TEST_F(ViewListTest, ClearEmptiesTheGridAndKeepsItsDataSource) {
+    ASSERT_EQ(3, grid.rowCount());
+    ASSERT_TRUE(QMetaObject::invokeMethod(&grid, "Clear"));
+    EXPECT_EQ(0, grid.rowCount());
+    EXPECT_EQ(lines.get(), grid.dataSource());
+    EXPECT_TRUE(lines->active()) << "clearing the grid leaves the data source alone";
+    grid.ReRead();
+    EXPECT_EQ(3, grid.rowCount());
 }
 
 TEST(ColumnDef, ParsesThirteenItemsPerColumnAndRefusesOtherCounts) {

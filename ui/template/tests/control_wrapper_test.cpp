@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "fake_field_edit.h"
+#include "kestav_field_edit.h"
 #include "kestav_collections.h"
 #include "kestav_control.h"
 #include "kestav_custctl.h"
@@ -159,27 +159,22 @@ TEST(ControlWrapper, TabStopValueAndCaption) {
 }
 
 TEST(ControlWrapper, CaptionFallsBackOnFieldEditLabels) {
-    kvtest::KestavFieldEditControl fec;
+    kv::ui::KestavFieldEditControl fec;  // unbound: no field description to fall back on
     KESTAVControl w;
     w.setWrappedControl(&fec);
-    fec.controlType = 2;
-    fec.leftLabel = QStringLiteral("Freight Amount");
-    fec.rightLabel = QStringLiteral("right");
-    EXPECT_EQ(w.Caption(), QStringLiteral("Freight Amount"));  // type 2, empty Text: the left label
-    fec.text = QStringLiteral("text first");
-    EXPECT_EQ(w.Caption(), QStringLiteral("text first"));
-    fec.controlType = 1;  // other types prefer the labels, then the field, then Text
-    EXPECT_EQ(w.Caption(), QStringLiteral("Freight Amount"));
-    fec.leftLabel.clear();
-    fec.rightLabel.clear();
-    fec.fieldDescription = QStringLiteral("Freight amount field");
-    EXPECT_EQ(w.Caption(), QStringLiteral("Freight amount field"));
-    fec.fieldDescription.clear();
-    EXPECT_EQ(w.Caption(), QStringLiteral("text first"));
-    fec.controlType = 6;
-    fec.text.clear();
+    fec.setControlType(kv::ui::KestavFieldEditControl::Decimal);  // type 2
+    fec.setRightLabel(QStringLiteral("USD"));
+    EXPECT_EQ(w.Caption(), QStringLiteral("USD"));  // type 2, empty Text, no left label: the right label
+    fec.setText(QStringLiteral("12.5"));
+    EXPECT_EQ(w.Caption(), QStringLiteral("12.5"));  // type 2 prefers its Text
+    fec.setControlType(kv::ui::KestavFieldEditControl::Text);  // other types prefer the labels, then Text
+    fec.setText(QStringLiteral("text last"));
+    EXPECT_EQ(w.Caption(), QStringLiteral("USD"));
+    fec.setRightLabel(QString());
+    EXPECT_EQ(w.Caption(), QStringLiteral("text last"));
+    fec.setControlType(kv::ui::KestavFieldEditControl::Date);  // type 3, nothing to show
     EXPECT_EQ(w.Caption(), QString());
-    fec.caption = QStringLiteral("Own caption");
+    fec.setCaption(QStringLiteral("Own caption"));
     EXPECT_EQ(w.Caption(), QStringLiteral("Own caption"));
 }
 
