@@ -116,6 +116,7 @@ const std::vector<CommandSpec>& commandTable() {
          "item rates and price lists, and purchase orders in several states.  The data\n"
          "set is listed in docs/demo.md.  Prints what was made and how to sign on.",
          demoBuild},
+        kProfileAdd, kProfileList, kProfileAssign,
         {"show", "DIR COMPANY WHAT", {{"--json", nullptr, "one JSON array of objects instead of a table"}},
          "show what posting stored: receipts|adjustments|invoices|costs|prices",
          "Lists what the company's purchasing, inventory and payables modules hold after\n"

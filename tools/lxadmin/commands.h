@@ -15,6 +15,7 @@
 namespace lxadmin {
 
 const std::vector<CommandSpec>& commandTable();
+extern const CommandSpec kProfileAdd, kProfileList, kProfileAssign;  // cmd_profile.cpp
 
 int siteCreate(const Invocation& inv);
 int siteShow(const Invocation& inv);

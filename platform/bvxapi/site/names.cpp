@@ -61,6 +61,10 @@ std::optional<std::string> normalizeGroup(const std::string& id, std::string& wh
     return checked(id, "The group ID", 8, "_-", why);
 }
 
+std::optional<std::string> normalizeProfile(const std::string& id, std::string& why) {
+    return checked(id, "The profile ID", 8, "_-", why);
+}
+
 std::optional<std::string> normalizeResource(const std::string& name, std::string& why) {
     std::string s = upper(name);
     while (!s.empty() && s.back() == ' ') s.pop_back();

@@ -6,6 +6,7 @@
 //   user name      1..8 of A-Z 0-9 _        "admin" -> "ADMIN"
 //   company ID     1..6 of A-Z 0-9          "samltd" -> "SAMLTD"
 //   group ID       1..8 of A-Z 0-9 _ -
+//   profile ID     1..8 of A-Z 0-9 _ -       (customization profiles)
 //   resource name  1..10 printable, no blank inside, padded: "LXFBC" -> "LXFBC     "
 //   application    2 letters                "lx" -> "LX"
 //   currency       3 letters                "usd" -> "USD"
@@ -23,6 +24,7 @@ inline constexpr size_t kResourceWidth = 10;
 std::optional<std::string> normalizeUser(const std::string& name, std::string& why);
 std::optional<std::string> normalizeCompany(const std::string& id, std::string& why);
 std::optional<std::string> normalizeGroup(const std::string& id, std::string& why);
+std::optional<std::string> normalizeProfile(const std::string& id, std::string& why);
 std::optional<std::string> normalizeResource(const std::string& name, std::string& why);
 std::optional<std::string> normalizeApplication(const std::string& app, std::string& why);
 std::optional<std::string> normalizeCurrency(const std::string& code, std::string& why);

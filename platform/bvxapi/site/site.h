@@ -56,6 +56,14 @@ struct GroupRecord {
     std::vector<std::string> resources;  // "LX" followed by the padded name: "LXLXFBC     "
 };
 
+// A customization profile: a group of users for whom an administrator hides
+// controls of a UI (the UIs keep the hidden controls per profile).
+struct ProfileRecord {
+    std::string id;
+    std::string description;
+    std::vector<std::string> users;  // its members, in name order
+};
+
 struct AssignmentRecord {
     std::string company;
     std::string user;
@@ -123,6 +131,15 @@ public:
     // The padded resource names of app that the user's groups in the company hold.
     Outcome userResources(const std::string& company, const std::string& user,
                           const std::string& app, std::vector<std::string>& out);
+
+    // ---- customization profiles (site_profiles.cpp)
+    // Creates a profile; refuses an ID that exists.  Descriptions hold up to
+    // 60 characters.
+    Outcome addProfile(const std::string& id, const std::string& description);
+    Outcome listProfiles(std::vector<ProfileRecord>& out);
+    // Makes the user a member of the profile; a user belongs to at most one
+    // profile, so this replaces the user's former one.
+    Outcome assignProfile(const std::string& user, const std::string& id);
 
 private:
     explicit Site(std::string dir) : dir_(std::move(dir)) {}
