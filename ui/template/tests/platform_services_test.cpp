@@ -105,7 +105,7 @@ TEST_F(PlatformServicesTest, QuestionsGoThroughTheMessageServiceWithHelp) {
     EXPECT_EQ(q.text, log[0].text);
     EXPECT_EQ(int(QMessageBox::Question), log[0].icon);
     EXPECT_EQ(QStringLiteral("10000"), log[1].text);
-    EXPECT_TRUE(kv::ui::help::viewer()->browser()->source().toLocalFile().endsWith(QStringLiteral("resources.html")));
+    EXPECT_TRUE(kv::ui::help::viewer()->browser()->source().toLocalFile().endsWith(QStringLiteral("10000.html")));
     // Unattended, with no answer queued, a question never blocks: its safe answer.
     EXPECT_EQ(kBtnNo, uiServices().showMessage(q));
     EXPECT_TRUE(messages.takeLog().value(0).unanswered);
