@@ -326,8 +326,11 @@ TEST(ControlWithoutModules, OpeningRollsBackWhenTheOtherModulesAreMissing) {
         ctl.OpenUIApp();
         EXPECT_FALSE(ctl.UIAppIsOpen());
         EXPECT_FALSE(ctl.adsLXOPT->active());
-        const QList<MessageService::Shown> log = messages.takeLog();
-        ASSERT_EQ(log.size(), 1);
+        QList<MessageService::Shown> log = messages.takeLog();
+        // The views' own messages come first, in the session's error display.
+        ASSERT_EQ(log.size(), 2);
+        EXPECT_EQ(QStringLiteral("kv::ui::ErrorDisplayDialog"), log[0].kind);
+        log.removeFirst();
         EXPECT_TRUE(log[0].text.endsWith(QStringLiteral("then open the screen again."))) << log[0].text.toStdString();
         EXPECT_TRUE(log[0].text.contains(QStringLiteral("could not open its data")));
     }
