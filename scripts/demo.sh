@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing, builds, creates the demo site (one
 # SQLite company, DEMO, with the landed-cost module activated and a small data
-# set) and shows what is there.
+# set), shows what is there and opens the freight bill screen on it.
 #   scripts/demo.sh [SITE_DIR]   (default: ./demo-site)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,3 +16,22 @@ if [ ! -d "$site" ]; then
   "$bin/lxadmin" demo "$site"
 fi
 "$bin/lxadmin" show "$site"
+
+# Open the freight bill screen on company DEMO in the desktop, signed on as
+# ADMIN (the demo site requires no passwords), on the demo's first bill.
+# Without a display it runs offscreen and saves a picture of the screen.
+export KESTAV_HELP="$PWD/resources/help/"
+macro=$(mktemp --suffix=.js)
+trap 'rm -f "$macro"' EXIT
+cat > "$macro" <<'JS'
+type('fecFreightNo', 'FB5001');
+ui.UIDSControls('adsLXFBC').Read();
+print('Opened', ui.UIName, 'on company', ui.CompanyID, 'with bill', value('adsLXFBC', 'FREIGHTNO'));
+JS
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  "$bin/lxdesk" --site "$site" --company DEMO --user ADMIN --program LX2000
+else
+  "$bin/lxdesk" --offscreen --site "$site" --company DEMO --user ADMIN --program LX2000 \
+    --run "$macro" --screenshot "$site/screen.png"
+  echo "No display: the freight bill screen was saved to $(realpath "$site/screen.png")"
+fi
