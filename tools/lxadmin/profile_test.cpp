@@ -40,7 +40,7 @@ TEST_F(Lxadmin, ProfilesAreAddedListedAndAssigned) {
 }
 
 TEST_F(Lxadmin, AnEmptyProfileListSaysHowToAddOne) {
-    expect(0, {"site", "create", site});
+    expect(0, {"site", "create", site, "--no-password"});
     const Outcome list = expect(0, {"profile", "list", site});
     EXPECT_NE(list.out.find("lxadmin profile add"), std::string::npos) << list.out;
     EXPECT_EQ(0, expect(0, {"profile", "add", "--help"}).out.rfind("Usage: lxadmin profile add DIR PROFILE", 0));
