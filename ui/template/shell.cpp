@@ -208,35 +208,24 @@ void KestavUiShell::buildShellControls() {
         return menu;
     };
 
-    // Menu bar: File and Help.
-    {
-        QMenu* file = new QMenu(menuBar_);
-        file->setObjectName(QStringLiteral("mnuFile"));
-        file->menuAction()->setObjectName(QStringLiteral("mnuFile"));
-        file->menuAction()->setProperty("kvBarText", 1003);
-        menuBar_->addMenu(file);
-        addControl(file->menuAction());
-        for (const MenuEntry& e : kFileEntries) {
-            QAction* a = e.barText == 0 ? file->addSeparator() : file->addAction(QString());
-            a->setObjectName(QStringLiteral("mnuFile_") + QLatin1String(e.name));
+    // Menu bar: File and Help, each a menu of its table's entries.
+    const auto addBarMenu = [&](const char* name, int barText, const auto& entries) {
+        QMenu* menu = new QMenu(menuBar_);
+        menu->setObjectName(QLatin1String(name));
+        menu->menuAction()->setObjectName(QLatin1String(name));
+        menu->menuAction()->setProperty("kvBarText", barText);
+        menuBar_->addMenu(menu);
+        addControl(menu->menuAction());
+        for (const MenuEntry& e : entries) {
+            QAction* a = e.barText == 0 ? menu->addSeparator() : menu->addAction(QString());
+            a->setObjectName(QLatin1String(name) + QLatin1Char('_') + QLatin1String(e.name));
             a->setProperty(kHelpContextProperty, e.helpContext);
             a->setProperty("kvBarText", e.barText);
             addControl(a);
         }
-        QMenu* help = new QMenu(menuBar_);
-        help->setObjectName(QStringLiteral("mnuHelp"));
-        help->menuAction()->setObjectName(QStringLiteral("mnuHelp"));
-        help->menuAction()->setProperty("kvBarText", 1010);
-        menuBar_->addMenu(help);
-        addControl(help->menuAction());
-        for (const MenuEntry& e : kHelpEntries) {
-            QAction* a = e.barText == 0 ? help->addSeparator() : help->addAction(QString());
-            a->setObjectName(QStringLiteral("mnuHelp_") + QLatin1String(e.name));
-            a->setProperty(kHelpContextProperty, e.helpContext);
-            a->setProperty("kvBarText", e.barText);
-            addControl(a);
-        }
-    }
+    };
+    addBarMenu("mnuFile", 1003, kFileEntries);
+    addBarMenu("mnuHelp", 1010, kHelpEntries);
     // Pop-up menu: copies of both.
     popup_->menuAction()->setProperty("kvBarText", 1014);
     QMenu* pfile = build(QStringLiteral("popmnuFile_"), QStringLiteral("popmnuFile"), popup_, kFileEntries,
