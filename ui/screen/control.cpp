@@ -412,6 +412,16 @@ void KESTAVLX2000UICtrl::activateDataSources() {
             view(QLatin1String(c.view))->Compose(with);
         }
         view(QStringLiteral("AP0020"))->Browse(kOpenBatchesFilter, true);
+        namespace calc = kv::screen::calc;
+        calc_ = std::make_unique<calc::LandedCost>(
+            uiSession(), dbLinkCmpRW(), calc::Sources{adsLXOPT, adsLXFBC, adsLXFBH, adsLXFBD},
+            calc::Views{view(QStringLiteral("LX0200")), view(QStringLiteral("LX0303")), view(QStringLiteral("IC0480")),
+                        view(QStringLiteral("IC0310")), view(QStringLiteral("IC0750")), view(QStringLiteral("PO0620")),
+                        view(QStringLiteral("PO0630")), view(QStringLiteral("LX0301")), view(QStringLiteral("LX0302"))},
+            [this] {
+                avlPODetail->ReRead();
+                avlPODetail->Refresh();
+            });
     } catch (...) {
         // Release what was opened so far and pass the same error on.
         try {
@@ -584,6 +594,7 @@ void KESTAVLX2000UICtrl::releaseModuleViews() {
 }
 
 void KESTAVLX2000UICtrl::deactivateDataSources() {
+    calc_.reset();  // it works on the data sources and views released below
     for (KestavDataSource* ds : {adsLXFBC, adsLXFBH, adsLXFBD, adsLXOPT})
         step("deactivate", [ds] {
             if (ds->active()) ds->setActive(false);

@@ -20,7 +20,9 @@
 #include <QMap>
 #include <QPointer>
 #include <QString>
+#include <memory>
 
+#include "landed_cost.h"
 #include "shell.h"
 
 class QLabel;
@@ -73,6 +75,9 @@ public:
     QString rateType() const { return rateType_; }
     // Wrapper of a control by name (its enabled and visible request flags).
     kv::tmpl::KESTAVControl* wrapper(const QString& name) const;
+    // The landed-cost calculations over this screen's data sources and views;
+    // none while the screen is closed.
+    kv::screen::calc::LandedCost* landedCost() const { return calc_.get(); }
 
     // ---- controls (names as the customization profiles use them)
     KestavFieldEditControl *fecFreightNo, *fecFreightDesc, *fecFreightDt, *fecFreightVendor, *fecFreightAmt;
@@ -161,6 +166,7 @@ private:
     QString homeCurrency_, rateType_;
     QMap<QString, QPointer<KestavView>> views_;        // other modules' views
     QMap<QString, QPointer<KestavView>> moduleViews_;  // LX0200, LX0303, LX0300..LX0302
+    std::unique_ptr<kv::screen::calc::LandedCost> calc_;
 };
 
 }  // namespace kv::lx2000
