@@ -1,0 +1,97 @@
+// The screen's working fixture (see screen_fixture.h).
+#include "screen_fixture.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include "kestav_session.h"
+#include "run_program.h"
+#include "shell.h"
+
+namespace screentest {
+
+using kv::lx2000::KESTAVLX2000UICtrl;
+using kv::ui::KestavSessionMgr;
+
+namespace {
+// The session date of every test (the demo's bills are dated before it) and
+// where the help pages and pictures are.
+const bool kEnvironment = [] {
+    qputenv("KESTAV_SESSION_DATE", "20261213");
+    qputenv("KESTAV_HELP", KV_HELP_DIR);
+    if (qEnvironmentVariableIsEmpty("KV_UI_ARTIFACTS")) qputenv("KV_UI_ARTIFACTS", KV_ARTIFACTS_DIR);
+    return true;
+}();
+}  // namespace
+
+ScreenFixture::ScreenFixture() {
+    messages.reset();
+    messages.setScripted(true);
+    const kvtest::Ran built = kvtest::runProgram(dir.path().toStdString(), {LXADMIN_PATH, "demo", siteDir()});
+    if (built.exit != 0) {
+        ADD_FAILURE() << "lxadmin demo failed:\n" << built.out << built.err;
+        return;
+    }
+    if (kvSignOn(siteDir().c_str(), "DEMO", "ADMIN", nullptr, &session) != 0) {
+        ADD_FAILURE() << "sign-on to the demo site failed: " << kvLastSignOnError();
+        return;
+    }
+    ctl = std::make_unique<KESTAVLX2000UICtrl>();
+    actions = kv::desk::UiActions(ctl.get());
+    ctl->resize(ctl->minimumSize());
+    ctl->show();
+    open();
+}
+
+void ScreenFixture::open() {
+    ctl->setObjectHandle(KestavSessionMgr::makeHandle(QString::fromStdString(siteDir()), QStringLiteral("DEMO"),
+                                                      QStringLiteral("ADMIN"), KestavSessionMgr::shareSession(session)));
+    ctl->OpenUIApp();
+    QApplication::processEvents();
+    ASSERT_TRUE(ctl->UIAppIsOpen()) << shown().join(QLatin1Char('\n')).toStdString();
+}
+
+ScreenFixture::~ScreenFixture() {
+    if (ctl && ctl->UIAppIsOpen()) ctl->CloseUIApp();
+    ctl.reset();
+    if (session) {
+        KestavSessionMgr::unshareSession(session);
+        kvSignOff(session);
+    }
+    if (reader_) kvSignOff(reader_);
+    EXPECT_EQ(0, messages.pendingAnswers()) << "a scripted answer was never used";
+    messages.reset();
+}
+
+QStringList ScreenFixture::shown() {
+    QStringList out;
+    for (const kv::ui::MessageService::Shown& m : messages.takeLog()) out << m.title + QStringLiteral(" | ") + m.text;
+    return out;
+}
+
+bool ScreenFixture::enabled(const char* control) const {
+    kv::tmpl::KESTAVControl* w = ctl->wrapper(QLatin1String(control));
+    return w && w->Enabled();
+}
+
+bool ScreenFixture::visible(const char* control) const {
+    kv::tmpl::KESTAVControl* w = ctl->wrapper(QLatin1String(control));
+    return w && w->Visible();
+}
+
+QString ScreenFixture::screenshot(const QString& name) {
+    const QString folder = qEnvironmentVariable("KV_UI_ARTIFACTS");
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    EXPECT_TRUE(ctl->grab().save(path)) << path.toStdString();
+    return path;
+}
+
+KvSession* ScreenFixture::reader() {
+    if (!reader_) {
+        EXPECT_EQ(0, kvSignOn(siteDir().c_str(), "DEMO", "ADMIN", nullptr, &reader_)) << kvLastSignOnError();
+    }
+    return reader_;
+}
+
+}  // namespace screentest

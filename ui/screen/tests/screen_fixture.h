@@ -1,0 +1,66 @@
+// Fixture of the screen's working tests: the real control opened over a
+// fresh demo site (`lxadmin demo`: company DEMO with its vendors, items,
+// orders PO1001 and PO1002 and the unposted bills FB5001 and FB5002), signed
+// on as ADMIN, shown offscreen.  The user's actions go through the desktop's
+// own UiActions (focus, keys, leaving the control), so the same checks and
+// events run as for a clerk; message boxes are answered by the message
+// service's script and read back from its log.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+
+#include "control.h"
+#include "kestav/session.h"
+#include "message_service.h"
+#include "ui_actions.h"
+
+namespace screentest {
+
+class ScreenFixture : public ::testing::Test {
+protected:
+    ScreenFixture();
+    ~ScreenFixture() override;
+
+    // ---- what a user does
+    // Types text into a control by name and leaves it (Tab): its checks run.
+    void type(const QString& control, const QString& text) { actions.type(control, text); }
+    void click(const QString& control) { actions.click(control); }
+    // A field of a data source as text (dates yyyy-MM-dd, decimals exact).
+    QString value(const QString& dataSource, const QString& field) const { return actions.value(dataSource, field); }
+    QString cell(int row, int column) const { return actions.cell(QStringLiteral("avlPODetail"), row, column); }
+    // Recalls a stored bill by typing its number, as a clerk does.
+    void recall(const QString& freightNo) { type(QStringLiteral("fecFreightNo"), freightNo); }
+
+    // ---- what the user sees
+    // The message boxes shown since the last call, as "title | text".
+    QStringList shown();
+    bool enabled(const char* control) const;
+    bool visible(const char* control) const;
+    // Saves a picture of the screen as <artifacts>/<name>.png; answers the path.
+    QString screenshot(const QString& name);
+
+    // ---- the site behind the screen
+    // A second session on the same company, for reading what is stored
+    // without the screen's data sources (signed off with the fixture).
+    KvSession* reader();
+    std::string siteDir() const { return dir.filePath(QStringLiteral("demo")).toStdString(); }
+    // Opens the screen (done by the constructor; again after CloseUIApp).
+    void open();
+
+    QTemporaryDir dir;
+    KvSession* session = nullptr;  // ADMIN's session, shared with the screen
+    std::unique_ptr<kv::lx2000::KESTAVLX2000UICtrl> ctl;
+    kv::desk::UiActions actions{nullptr};
+    kv::ui::MessageService& messages = kv::ui::MessageService::instance();
+
+private:
+    KvSession* reader_ = nullptr;
+};
+
+}  // namespace screentest
