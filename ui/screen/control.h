@@ -56,7 +56,8 @@ public:
     ~KESTAVLX2000UICtrl() override;
 
     // ---- published operations of this screen
-    // Posting of the bill on the screen (called by the status window).
+    // Posts the stored bill on the screen (the status window calls it; a host
+    // may too) and shows it again, posted, in view mode.
     Q_INVOKABLE void PostingLCU();
     // Launches the module's report screen for a bill; answers a bill number.
     Q_INVOKABLE QString CreateFieldEdit(QObject** pCallingUserControl, const QString& sFreightNo);
@@ -145,6 +146,11 @@ protected:
 
     // ---- posting (post_button.cpp) and refresh (refresh.cpp)
     void cmdPost_Click();
+    // Stores unsaved changes first (or refuses) and checks the stored bill;
+    // false, with its reasons shown, when posting may not start.
+    bool readyToPost(QString& freightNo);
+    QPointer<QWidget> statusWindow_;  // frmStatus while the Post button's posting runs
+    bool postingRuns_ = false;
     void cmdRefresh_Click();
 
 private:
