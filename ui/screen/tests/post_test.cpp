@@ -1,0 +1,233 @@
+// Posting from the screen: the Post button over a demo site, through the real
+// session, data sources, views and status window.  What posting stored is
+// read back with `lxadmin show`, a separate process on the same site.
+#include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "error_display.h"
+#include "kestav_datasource.h"
+#include "kestav_dblink.h"
+#include "kestav_field_edit.h"
+#include "kestav_view.h"
+#include "run_program.h"
+#include "screen_fixture.h"
+
+namespace {
+
+using kv::ui::MessageService;
+
+// What the status window showed: its look when it appeared, and every text
+// its two labels painted, in order (a text repainted unchanged counts once).
+class StatusWatch : public QObject {
+public:
+    StatusWatch() { qApp->installEventFilter(this); }
+    ~StatusWatch() override { qApp->removeEventFilter(this); }
+
+    QString title;
+    bool modal = false, closeButton = true, centered = false;
+    QStringList steps, details;
+    QPointer<QWidget> window;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->objectName() == QLatin1String("frmStatus")) {
+            window = static_cast<QWidget*>(o);
+            title = window->windowTitle();
+            modal = window->windowModality() == Qt::ApplicationModal;
+            const Qt::WindowFlags f = window->windowFlags();
+            closeButton = (f & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)) ||
+                          !(f & Qt::CustomizeWindowHint);
+            centered = (window->frameGeometry().center() - window->screen()->availableGeometry().center())
+                           .manhattanLength() <= 2;
+        }
+        if (e->type() == QEvent::Paint) {
+            if (auto* l = qobject_cast<QLabel*>(o)) {
+                QStringList* into = o->objectName() == QLatin1String("lblStatus1") ? &steps
+                                    : o->objectName() == QLatin1String("lblStatus") ? &details
+                                                                                    : nullptr;
+                // The labels start empty: their first paint shows nothing yet.
+                if (into && l->window()->objectName() == QLatin1String("frmStatus") &&
+                    (into->isEmpty() ? !l->text().isEmpty() : into->back() != l->text()))
+                {
+                    into->append(l->text());
+                    // A picture of the window while it invoices the freight.
+                    if (l->text() == QLatin1String("Freight - FB5001"))
+                        QTimer::singleShot(0, window, [w = window] {
+                            w->grab().save(QDir(qEnvironmentVariable("KV_UI_ARTIFACTS")).filePath("post-status.png"));
+                        });
+                }
+            }
+        }
+        return false;
+    }
+};
+
+class PostTest : public screentest::ScreenFixture {
+protected:
+    // The bill on the screen, as a clerk recalls it.
+    void showBill(const QString& freightNo) {
+        recall(freightNo);
+        // Recalling by typing reads the bill and enables Post once the header
+        // does; until then the bill is read by its key and Post enabled as
+        // the header will for a stored, unposted bill.
+        if (value(QStringLiteral("adsLXFBC"), QStringLiteral("DESC")).isEmpty()) {
+            ctl->adsLXFBC->fields()->Item(QStringLiteral("FREIGHTNO"))->setValue(freightNo);
+            ASSERT_TRUE(ctl->adsLXFBC->Read());
+            ctl->wrapper(QStringLiteral("cmdPost"))->setUIEnabledFlag(posted() == QLatin1String("0"));
+        }
+    }
+
+    // The next session error display is read and closed: "number text" per error.
+    void readErrorDisplay(QStringList& into) {
+        messages.answerDialog([&into](QDialog* d) {
+            if (auto* list = d->findChild<QTreeWidget*>())
+                for (int i = 0; i < list->topLevelItemCount(); ++i)
+                    into << list->topLevelItem(i)->text(1) + QLatin1Char(' ') + list->topLevelItem(i)->text(2);
+            return int(QDialog::Accepted);
+        });
+    }
+
+    // `lxadmin show` of the site: one line per record, "field=value ..." of
+    // the fields asked for, exactly as stored.
+    QStringList stored(const char* what, const QStringList& fields) {
+        const kvtest::Ran r =
+            kvtest::runProgram(dir.path().toStdString(), {LXADMIN_PATH, "show", siteDir(), "DEMO", what, "--json"});
+        EXPECT_EQ(r.exit, 0) << r.err;
+        QStringList out;
+        const QJsonArray records = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).array();
+        for (const QJsonValue& rec : records) {
+            QStringList line;
+            for (const QString& f : fields) {
+                const QJsonValue v = rec.toObject().value(f);
+                line << f + QLatin1Char('=') + (v.isDouble() ? QString::number(v.toDouble(), 'f', 3) : v.toString());
+            }
+            out << line.join(QLatin1Char(' '));
+        }
+        return out;
+    }
+
+    QString posted() { return value(QStringLiteral("adsLXFBC"), QStringLiteral("POSTED")); }
+};
+
+TEST_F(PostTest, PostsTheBillWithItsStatusWindowAndShowsItPostedInViewMode) {
+    showBill(QStringLiteral("FB5001"));
+    ASSERT_EQ(posted(), QStringLiteral("0"));
+    StatusWatch watch;
+    messages.answerMessage(QMessageBox::Ok);
+    click(QStringLiteral("cmdPost"));
+
+    // The status window: modal, its caption, no close box, centered; gone now.
+    EXPECT_EQ(watch.title, QStringLiteral("L/X Posting"));
+    EXPECT_TRUE(watch.modal);
+    EXPECT_FALSE(watch.closeButton);
+    EXPECT_TRUE(watch.centered);
+    EXPECT_TRUE(!watch.window || !watch.window->isVisible());
+    // Every step was painted as posting reached it (the bill's one order of
+    // four items, three of them with price lists; no excise, no misc.).
+    const QString price = QStringLiteral("Updating IC Item Cost|Updating IC Item Pricing|");
+    EXPECT_EQ(watch.steps.join(QLatin1Char('|')).toStdString(),
+              (QStringLiteral("Receiving Purchase Orders|Creating IC Adjustments|Creating IC Adjustment for Items|"
+                             "Created IC Adjustment|Updating IC Item Cost and Price|") +
+                  price + price + price +
+                  QStringLiteral("Updating IC Item Cost|Creating Freight Invoice|Creating Duty Invoice|"
+                                 "Creating Insurance Invoice|Creating Warf Invoice|Creating Delivery Invoice"))
+                  .toStdString());
+    for (const char* d : {"PO1001", "KIT600", "AD000001", "ESP100 RETAIL USD", "Freight - FB5001", "Duty - FB5001",
+                          "Insure - FB5001", "Warf - FB5001", "Delivery - FB5001"})
+        EXPECT_TRUE(watch.details.contains(QLatin1String(d))) << d << ": " << watch.details.join('|').toStdString();
+    ASSERT_FALSE(watch.details.isEmpty());
+    EXPECT_EQ(watch.details.back(), QString()) << "the detail is cleared at the end";
+
+    // The success box, nothing else.
+    const QList<MessageService::Shown> log = messages.takeLog();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0].title, QStringLiteral("L/X Veltran"));
+    EXPECT_EQ(log[0].text, QStringLiteral("Posting freight completed successfully."));
+    EXPECT_EQ(log[0].icon, int(QMessageBox::Information));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass is gone";
+
+    // The bill again, posted and read-only.
+    EXPECT_EQ(posted(), QStringLiteral("1"));
+    for (const char* c : {"cmdPost", "APP_Save_Button", "APP_Delete_Button"}) EXPECT_FALSE(enabled(c)) << c;
+    EXPECT_TRUE(ctl->fecFreightAmt->readOnly());
+    EXPECT_TRUE(ctl->fecFreightVendor->readOnly());
+
+    // What posting stored: the order received in full, one invoice per charge
+    // above 0 with the bill's own figures (freight, wharfage and delivery as
+    // entered; duty and insurance the sums of its lines, as `lxadmin post`
+    // reports them for this bill).
+    EXPECT_EQ(stored("receipts", {QStringLiteral("PONUMBER"), QStringLiteral("QTYRECVD"), QStringLiteral("EXTCOST")}),
+              QStringList({QStringLiteral("PONUMBER=PO1004 QTYRECVD=12.000 EXTCOST=900.000"),
+                           QStringLiteral("PONUMBER=PO1001 QTYRECVD=95.000 EXTCOST=6420.000")}));
+    const QStringList invoices = {QStringLiteral("IDVEND=FRT100 IDINVC=FB5001-FRT AMTGROSDOC=1200.000"),
+                                  QStringLiteral("IDVEND=CUS200 IDINVC=FB5001-DTY AMTGROSDOC=385.075"),
+                                  QStringLiteral("IDVEND=INS300 IDINVC=FB5001-INS AMTGROSDOC=27.324"),
+                                  QStringLiteral("IDVEND=PRT500 IDINVC=FB5001-WRF AMTGROSDOC=150.000"),
+                                  QStringLiteral("IDVEND=DLV600 IDINVC=FB5001-DEL AMTGROSDOC=90.000")};
+    const QStringList invoiceFields = {QStringLiteral("IDVEND"), QStringLiteral("IDINVC"), QStringLiteral("AMTGROSDOC")};
+    EXPECT_EQ(stored("invoices", invoiceFields), invoices);
+    EXPECT_EQ(stored("adjustments", {QStringLiteral("DOCNUM"), QStringLiteral("REFERENCE")}),
+              QStringList({QStringLiteral("DOCNUM=AD000001 REFERENCE=FB5001")}));
+
+    // A second posting (a host calling the published operation) is refused
+    // with its reason and writes nothing.
+    QStringList errors;
+    readErrorDisplay(errors);
+    ASSERT_TRUE(QMetaObject::invokeMethod(ctl.get(), "PostingLCU"));
+    EXPECT_EQ(errors, QStringList({QStringLiteral("0 Freight bill FB5001 has been posted already; it cannot be "
+                                                  "posted again.")}));
+    EXPECT_EQ(stored("invoices", invoiceFields), invoices);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    screenshot(QStringLiteral("post-done"));
+}
+
+TEST_F(PostTest, ARefusedBillShowsItsReasonsAndWritesNothing) {
+    // The stored bill is changed behind the screen, one case at a time, and
+    // put back after it.
+    std::unique_ptr<kv::ui::KestavView> bill(ctl->dbLinkCmpRW()->OpenView(QStringLiteral("LX0300")));
+    const struct {
+        const char* field;
+        const char* value;
+        const char* reason;  // number and start of the text shown
+    } cases[] = {
+        {"FREIGHTAMT", "0", "4556 "},
+        {"WARFVEND", "", "0 Incorrect Procedure. Warf vendor cannot be blank when there is Warf amount."},
+        {"DELIVEND", "OLD900", "0 Vendor OLD900, who bills the delivery of freight bill FB5001, is inactive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        bill->fields()->Item(QStringLiteral("FREIGHTNO"))->setValue(QStringLiteral("FB5001"));
+        ASSERT_TRUE(bill->Read());
+        const QVariant was = bill->fields()->Item(QLatin1String(c.field))->value();
+        bill->fields()->Item(QLatin1String(c.field))->setValue(QLatin1String(c.value));
+        bill->Update();
+
+        showBill(QStringLiteral("FB5001"));
+        StatusWatch watch;
+        QStringList errors;
+        readErrorDisplay(errors);
+        click(QStringLiteral("cmdPost"));
+        ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+        EXPECT_TRUE(errors[0].startsWith(QLatin1String(c.reason))) << errors[0].toStdString();
+        EXPECT_TRUE(watch.title.isEmpty()) << "no status window for a refused bill";
+        const QList<MessageService::Shown> log = messages.takeLog();
+        ASSERT_EQ(log.size(), 1) << "the error display, and no success box";
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(posted(), QStringLiteral("0"));
+        EXPECT_TRUE(enabled("cmdPost"));
+        EXPECT_EQ(stored("invoices", {QStringLiteral("IDINVC")}), QStringList());
+        EXPECT_EQ(stored("receipts", {QStringLiteral("PONUMBER")}), QStringList({QStringLiteral("PONUMBER=PO1004")}));
+
+        bill->fields()->Item(QLatin1String(c.field))->setValue(was);
+        bill->Update();
+    }
+}
+
+}  // namespace
