@@ -75,6 +75,7 @@ public:
             orders_.Init();
             put(orders_, "PONUMBER", QString::fromLatin1(po));
             calc_->DetailInsert(QString::fromLatin1(po));
+            copyOrderHeader(po);
             save();
         }
         // Every order on the bill: each line's share of the whole bill.
@@ -84,6 +85,17 @@ public:
     KestavView* options() { return views_[0].get(); }
 
 private:
+    // The order's vendor name and date, as the screen shows them when the
+    // order becomes current (PO0620 field 21 and field 15, by its number).
+    void copyOrderHeader(const char* po) {
+        KestavView* poh = views_[6].get();
+        poh->setOrder(1);
+        poh->fields()->Item(16)->setValue(QString::fromLatin1(po));
+        if (!poh->Read()) return;
+        orders_.fields()->Item(QStringLiteral("POVENDNAME"))->setValue(poh->fieldValue(21));
+        orders_.fields()->Item(QStringLiteral("PODATE"))->setValue(poh->fieldValue(15));
+    }
+
     // The Save button: lines, order, bill; then the bill's totals as the
     // screen's handler of a stored bill computes them.
     void save() {
