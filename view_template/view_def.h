@@ -221,7 +221,6 @@ struct ViewDefinition {
     const Schema* schema;                 // null for a process view without table
     const ViewKey* orders;                // view keys; the table keys come first
     int orderCount;                       // orders offered to callers (op 22)
-    int linkKeyIndex;                     // index into orders of the key that relates a child (or -1)
     uint16_t descriptionString;           // D; the view's name is D + 1
     int32_t classCode;
     const ComposeSlot* slots;

@@ -96,5 +96,5 @@ constexpr Hooks kHooks = [] {
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "LX0200", false, Variant::Cascade, &kSchema, kOrders, 2, 2, 20, 33, kSlots, 2, 0, true,
+    "LX0200", false, Variant::Cascade, &kSchema, kOrders, 2, 20, 33, kSlots, 2, 0, true,
     kRights, 2, kHooks};

@@ -64,5 +64,5 @@ constexpr ComposeSlot kSlots[] = {{"LX0301", SlotKind::Child, 0}};
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "LX0300", false, Variant::Cascade, &kSchema, kOrders, 1, -1, 60, 17, kSlots, 1, 0, false,
+    "LX0300", false, Variant::Cascade, &kSchema, kOrders, 1, 60, 17, kSlots, 1, 0, false,
     kRights, 3, Hooks{}};

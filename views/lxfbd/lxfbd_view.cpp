@@ -111,5 +111,5 @@ constexpr Hooks kHooks = [] {
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "LX0302", false, Variant::Revisions, &kSchema, kOrders, 1, -1, 100, 305, kSlots, 1, 2, false,
+    "LX0302", false, Variant::Revisions, &kSchema, kOrders, 1, 100, 305, kSlots, 1, 2, false,
     nullptr, 0, kHooks};

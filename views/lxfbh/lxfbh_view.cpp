@@ -32,5 +32,5 @@ constexpr ComposeSlot kSlots[] = {{"LX0300", SlotKind::Parent, 0}, {"LX0302", Sl
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "LX0301", false, Variant::Cascade, &kSchema, kOrders, 1, -1, 70, 2065, kSlots, 2, 1, true,
+    "LX0301", false, Variant::Cascade, &kSchema, kOrders, 1, 70, 2065, kSlots, 2, 1, true,
     nullptr, 0, Hooks{}};

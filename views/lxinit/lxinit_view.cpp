@@ -28,5 +28,5 @@ constexpr Hooks kHooks = [] {
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "LX0100", false, Variant::Process, &kSchema, nullptr, 0, -1, 0, 64, nullptr, 0, 0, false,
+    "LX0100", false, Variant::Process, &kSchema, nullptr, 0, 0, 64, nullptr, 0, 0, false,
     nullptr, 0, kHooks};

@@ -88,5 +88,5 @@ constexpr Hooks kHooks = [] {
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "LX0150", false, Variant::Cascade, &kSchema, kOrders, 1, -1, 159, 17, nullptr, 0, 0, false,
+    "LX0150", false, Variant::Cascade, &kSchema, kOrders, 1, 159, 17, nullptr, 0, 0, false,
     kRights, 2, kHooks};

@@ -32,5 +32,5 @@ constexpr ComposeSlot kSlots[] = {{"LX0200", SlotKind::Parent, 0}};
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "LX0303", false, Variant::Revisions, &kSchema, kOrders, 1, -1, 150, 306, kSlots, 1, 1, false,
+    "LX0303", false, Variant::Revisions, &kSchema, kOrders, 1, 150, 306, kSlots, 1, 1, false,
     nullptr, 0, Hooks{}};

@@ -25,5 +25,5 @@ constexpr Hooks kHooks{.defaults = copyInheritedSegments, .beforeInsert = before
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "IC0115", false, Variant::Cascade, &kSchema, kOrders, 1, -1, 80, 1670, kSlots, 1, 2, false,
+    "IC0115", false, Variant::Cascade, &kSchema, kOrders, 1, 80, 1670, kSlots, 1, 2, false,
     nullptr, 0, kHooks, "IC"};

@@ -89,5 +89,5 @@ constexpr Hooks kHooks{.defaults = defaults, .process = process, .recordCheck = 
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "IC0110", false, Variant::Revisions, &kSchema, kOrders, 1, -1, 60, 1650, kSlots, kSlotCount, 1, false,
+    "IC0110", false, Variant::Revisions, &kSchema, kOrders, 1, 60, 1650, kSlots, kSlotCount, 1, false,
     nullptr, 0, kHooks, "IC"};

@@ -34,5 +34,5 @@ constexpr Hooks kHooks{.defaults = icadeh::defaults,
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "IC0120", false, Variant::Cascade, &kSchema, kOrders, 2, -1, 50, 1640, kSlots, 2, 0, true,
+    "IC0120", false, Variant::Cascade, &kSchema, kOrders, 2, 50, 1640, kSlots, 2, 0, true,
     nullptr, 0, kHooks, "IC"};

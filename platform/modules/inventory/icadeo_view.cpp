@@ -24,5 +24,5 @@ constexpr Hooks kHooks{.defaults = copyInheritedSegments, .beforeInsert = before
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "IC0125", false, Variant::Cascade, &kSchema, kOrders, 1, -1, 70, 1660, kSlots, 1, 1, false,
+    "IC0125", false, Variant::Cascade, &kSchema, kOrders, 1, 70, 1660, kSlots, 1, 1, false,
     nullptr, 0, kHooks, "IC"};

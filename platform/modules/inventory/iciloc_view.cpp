@@ -25,5 +25,5 @@ constexpr Hooks kHooks{.recordCheck = recordCheck};
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "IC0290", false, Variant::Revisions, &kSchema, kOrders, 1, -1, 40, 1630, nullptr, 0, 0, false,
+    "IC0290", false, Variant::Revisions, &kSchema, kOrders, 1, 40, 1630, nullptr, 0, 0, false,
     nullptr, 0, kHooks, "IC"};

@@ -38,5 +38,5 @@ constexpr Hooks kHooks{.beforeInsert = beforeWrite, .beforeUpdate = beforeWrite,
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "IC0310", false, Variant::Cascade, &kSchema, kOrders, 4, -1, 10, 1600, nullptr, 0, 0, false,
+    "IC0310", false, Variant::Cascade, &kSchema, kOrders, 4, 10, 1600, nullptr, 0, 0, false,
     nullptr, 0, kHooks, "IC"};

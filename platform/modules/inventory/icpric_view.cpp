@@ -50,5 +50,5 @@ constexpr Hooks kHooks{.beforeInsert = stamp, .beforeUpdate = stamp, .recordChec
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "IC0480", false, Variant::Cascade, &kSchema, kOrders, 1, -1, 30, 1620, nullptr, 0, 0, false,
+    "IC0480", false, Variant::Cascade, &kSchema, kOrders, 1, 30, 1620, nullptr, 0, 0, false,
     nullptr, 0, kHooks, "IC"};

@@ -41,5 +41,5 @@ constexpr Hooks kHooks{.recordCheck = recordCheck};
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "IC0750", false, Variant::Cascade, &kSchema, kOrders, 1, -1, 20, 1610, nullptr, 0, 0, false,
+    "IC0750", false, Variant::Cascade, &kSchema, kOrders, 1, 20, 1610, nullptr, 0, 0, false,
     nullptr, 0, kHooks, "IC"};

@@ -83,5 +83,5 @@ constexpr Hooks kHooks{.recalc = recalc,
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "AP0020", false, Variant::Cascade, &kSchema, kOrders, 1, -1, 20, 1510, kSlots, 1, 0, false,
+    "AP0020", false, Variant::Cascade, &kSchema, kOrders, 1, 20, 1510, kSlots, 1, 0, false,
     nullptr, 0, kHooks, "AP"};

@@ -54,5 +54,5 @@ constexpr Hooks kHooks{.defaults = defaults, .beforePut = beforePut, .recordChec
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "AP0022", false, Variant::Revisions, &kSchema, kOrders, 1, -1, 40, 1530, kSlots, 3, 2, false,
+    "AP0022", false, Variant::Revisions, &kSchema, kOrders, 1, 40, 1530, kSlots, 3, 2, false,
     nullptr, 0, kHooks, "AP"};

@@ -30,5 +30,5 @@ constexpr Hooks kHooks{.defaults = copyInheritedSegments, .beforeInsert = before
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "AP0401", false, Variant::Cascade, &kSchema, kOrders, 1, -1, 60, 1550, kSlots, 1, 3, false,
+    "AP0401", false, Variant::Cascade, &kSchema, kOrders, 1, 60, 1550, kSlots, 1, 3, false,
     nullptr, 0, kHooks, "AP"};

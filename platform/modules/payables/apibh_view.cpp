@@ -36,5 +36,5 @@ constexpr Hooks kHooks{.defaults = apibh::defaults,
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "AP0021", false, Variant::Cascade, &kSchema, kOrders, 2, -1, 30, 1520, kSlots, 4, 1, true,
+    "AP0021", false, Variant::Cascade, &kSchema, kOrders, 2, 30, 1520, kSlots, 4, 1, true,
     nullptr, 0, kHooks, "AP"};

@@ -26,5 +26,5 @@ constexpr Hooks kHooks{.defaults = copyInheritedSegments, .beforeInsert = before
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "AP0402", false, Variant::Cascade, &kSchema, kOrders, 1, -1, 70, 1560, kSlots, 1, 2, false,
+    "AP0402", false, Variant::Cascade, &kSchema, kOrders, 1, 70, 1560, kSlots, 1, 2, false,
     nullptr, 0, kHooks, "AP"};

@@ -35,5 +35,5 @@ constexpr Hooks kHooks{.defaults = defaults, .beforeInsert = beforeInsert, .reco
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "AP0023", false, Variant::Cascade, &kSchema, kOrders, 1, -1, 50, 1540, kSlots, 1, 2, false,
+    "AP0023", false, Variant::Cascade, &kSchema, kOrders, 1, 50, 1540, kSlots, 1, 2, false,
     nullptr, 0, kHooks, "AP"};

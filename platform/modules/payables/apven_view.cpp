@@ -66,5 +66,5 @@ constexpr Hooks kHooks{.defaults = defaults,
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "AP0015", false, Variant::Cascade, &kSchema, kOrders, 1, -1, 10, 1500, nullptr, 0, 0, false,
+    "AP0015", false, Variant::Cascade, &kSchema, kOrders, 1, 10, 1500, nullptr, 0, 0, false,
     nullptr, 0, kHooks, "AP"};

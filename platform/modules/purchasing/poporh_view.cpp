@@ -49,5 +49,5 @@ constexpr Hooks kHooks = [] {
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "PO0620", false, Variant::Cascade, &kSchema, kOrders, 2, -1, 1000, 17, kSlots, 2, 0, false,
+    "PO0620", false, Variant::Cascade, &kSchema, kOrders, 2, 1000, 17, kSlots, 2, 0, false,
     nullptr, 0, kHooks, "PO"};

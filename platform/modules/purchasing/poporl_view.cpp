@@ -47,5 +47,5 @@ constexpr Hooks kHooks = [] {
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "PO0630", false, Variant::Cascade, &kSchema, kOrders, 1, -1, 2000, 33, kSlots, 1, 1, false,
+    "PO0630", false, Variant::Cascade, &kSchema, kOrders, 1, 2000, 33, kSlots, 1, 1, false,
     nullptr, 0, kHooks, "PO"};

@@ -24,5 +24,5 @@ constexpr Hooks kHooks = [] {
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "PO0714", false, Variant::Cascade, &rcpa::kSchema, rcpa::kOrders, 1, -1, 10000, 161, kSlots, 7, 2,
+    "PO0714", false, Variant::Cascade, &rcpa::kSchema, rcpa::kOrders, 1, 10000, 161, kSlots, 7, 2,
     false, nullptr, 0, kHooks, "PO"};

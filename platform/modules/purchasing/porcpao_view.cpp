@@ -17,5 +17,5 @@ constexpr Hooks kHooks = [] {
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "PO0719", false, Variant::Cascade, &rcpao::kSchema, rcpao::kOrders, 1, -1, 13000, 209, kSlots, 1, 3,
+    "PO0719", false, Variant::Cascade, &rcpao::kSchema, rcpao::kOrders, 1, 13000, 209, kSlots, 1, 3,
     false, nullptr, 0, kHooks, "PO"};

@@ -22,5 +22,5 @@ constexpr Hooks kHooks = [] {
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "PO0696", false, Variant::Cascade, &rcpat::kSchema, rcpat::kOrders, 1, -1, 7000, 113, kSlots, 5, 3,
+    "PO0696", false, Variant::Cascade, &rcpat::kSchema, rcpat::kOrders, 1, 7000, 113, kSlots, 5, 3,
     false, nullptr, 0, kHooks, "PO"};

@@ -17,5 +17,5 @@ constexpr Hooks kHooks = [] {
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "PO0703", false, Variant::Cascade, &rcpc::kSchema, rcpc::kOrders, 1, -1, 8000, 129, kSlots, 1, 1,
+    "PO0703", false, Variant::Cascade, &rcpc::kSchema, rcpc::kOrders, 1, 8000, 129, kSlots, 1, 1,
     false, nullptr, 0, kHooks, "PO"};

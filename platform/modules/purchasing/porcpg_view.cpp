@@ -24,5 +24,5 @@ constexpr Hooks kHooks = [] {
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "PO0699", true, Variant::Process, &po::rcpg::kSchema, po::rcpg::kOrders, 0, -1, 5000, 80, kSlots, 7, 0,
+    "PO0699", true, Variant::Process, &po::rcpg::kSchema, po::rcpg::kOrders, 0, 5000, 80, kSlots, 7, 0,
     false, nullptr, 0, kHooks, "PO"};

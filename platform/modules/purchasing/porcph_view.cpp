@@ -91,5 +91,5 @@ constexpr Hooks kHooks = [] {
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "PO0700", false, Variant::Cascade, &kSchema, kOrders, 1, -1, 3000, 49, kSlots, 8, 0, true,
+    "PO0700", false, Variant::Cascade, &kSchema, kOrders, 1, 3000, 49, kSlots, 8, 0, true,
     nullptr, 0, kHooks, "PO"};

@@ -77,5 +77,5 @@ constexpr Hooks kHooks = [] {
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "PO0710", false, Variant::Revisions, &kSchema, kOrders, 1, -1, 4000, 65, kSlots, 6, 1, false,
+    "PO0710", false, Variant::Revisions, &kSchema, kOrders, 1, 4000, 65, kSlots, 6, 1, false,
     nullptr, 0, kHooks, "PO"};

@@ -18,5 +18,5 @@ constexpr Hooks kHooks = [] {
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "PO0695", false, Variant::Cascade, &rcpla::kSchema, rcpla::kOrders, 1, -1, 6000, 98, kSlots, 2, 1,
+    "PO0695", false, Variant::Cascade, &rcpla::kSchema, rcpla::kOrders, 1, 6000, 98, kSlots, 2, 1,
     false, nullptr, 0, kHooks, "PO"};

@@ -17,5 +17,5 @@ constexpr Hooks kHooks = [] {
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "PO0717", false, Variant::Cascade, &rcplc::kSchema, rcplc::kOrders, 1, -1, 11000, 177, kSlots, 1, 2,
+    "PO0717", false, Variant::Cascade, &rcplc::kSchema, rcplc::kOrders, 1, 11000, 177, kSlots, 1, 2,
     false, nullptr, 0, kHooks, "PO"};

@@ -18,5 +18,5 @@ constexpr Hooks kHooks = [] {
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "PO0705", false, Variant::Cascade, &rcpo::kSchema, rcpo::kOrders, 1, -1, 9000, 145, kSlots, 2, 1,
+    "PO0705", false, Variant::Cascade, &rcpo::kSchema, rcpo::kOrders, 1, 9000, 145, kSlots, 2, 1,
     false, nullptr, 0, kHooks, "PO"};

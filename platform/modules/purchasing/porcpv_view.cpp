@@ -20,5 +20,5 @@ constexpr Hooks kHooks = [] {
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "PO0718", false, Variant::Cascade, &rcpv::kSchema, rcpv::kOrders, 1, -1, 12000, 193, kSlots, 4, 1,
+    "PO0718", false, Variant::Cascade, &rcpv::kSchema, rcpv::kOrders, 1, 12000, 193, kSlots, 4, 1,
     false, nullptr, 0, kHooks, "PO"};

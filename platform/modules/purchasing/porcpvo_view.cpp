@@ -17,5 +17,5 @@ constexpr Hooks kHooks = [] {
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
-    "PO0721", false, Variant::Cascade, &rcpvo::kSchema, rcpvo::kOrders, 1, -1, 14000, 225, kSlots, 1, 2,
+    "PO0721", false, Variant::Cascade, &rcpvo::kSchema, rcpvo::kOrders, 1, 14000, 225, kSlots, 1, 2,
     false, nullptr, 0, kHooks, "PO"};
