@@ -6,6 +6,7 @@
 // (a fixed one below 256 bytes, a stack block of the field's size above).
 #include <alloca.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -37,6 +38,48 @@ KvStatus badFieldNumber(Instance* inst, int32_t field, KvStatus status) {
     char text[16];
     std::snprintf(text, sizeof text, "%ld", static_cast<long>(field));
     return raiseViewMessage(inst, 31002, reinterpret_cast<uintptr_t>(text), 0, status);
+}
+
+// Sizes and counts come from the caller's call block.  A negative one, or
+// one that would be cut short when narrowed, would send the copies below
+// backwards or far beyond the caller's buffer: it is refused with a message.
+KvStatus badSize(Instance* inst, int64_t size) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(size));
+    return raiseViewMessage(inst, 31018, reinterpret_cast<uintptr_t>(text), 0, KV_INVALID_ARGUMENT);
+}
+
+KvStatus badCount(Instance* inst, int64_t count) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(count));
+    return raiseViewMessage(inst, 31019, reinterpret_cast<uintptr_t>(text), 0, KV_INVALID_ARGUMENT);
+}
+
+// Clears a Get buffer by the field's type; buffers beyond what a 16-bit
+// size can say are cleared here rather than cut short.
+void clearBuffer(const KvFieldEntry& e, void* buf, int32_t size) {
+    if (size <= INT16_MAX)
+        kvFieldClear(static_cast<int16_t>(e.type), static_cast<int16_t>(size), buf);
+    else
+        std::memset(buf, e.type == KV_TYPE_CHAR ? ' ' : 0, static_cast<size_t>(size));
+}
+
+// The count and sizes of a Get or Put list, checked before any field is
+// touched: every size at least `least`, their sum within one buffer the
+// platform can address (32-bit sizes).  The scan stops at the first bad size.
+KvStatus checkList(Instance* inst, const KvCallBlock* b, int32_t least, int32_t& count) {
+    if (b->handle < 0 || b->handle > INT32_MAX) return badCount(inst, b->handle);
+    count = static_cast<int32_t>(b->handle);
+    if (count == 0) return 0;
+    if (!b->data || !b->data2 || !b->data3) return KV_INVALID_ARGUMENT;
+    const auto* sizes = static_cast<const int16_t*>(b->data2);
+    int64_t total = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (sizes[i] < least) return badSize(inst, sizes[i]);
+        total += sizes[i];
+        if (total > INT32_MAX) return badSize(inst, total);
+    }
+    return 0;
 }
 
 // The integer a list field holds, read by its type and size.
@@ -240,7 +283,8 @@ KvStatus opFieldType(Instance* inst, KvCallBlock* b) {
 // ---- Get ---------------------------------------------------------------------------------------
 
 KvStatus getField(Instance* inst, int32_t f, void* buf, int32_t size) {
-    if (!buf || size <= 0) return KV_INVALID_ARGUMENT;
+    if (size <= 0) return badSize(inst, size);
+    if (!buf) return KV_INVALID_ARGUMENT;
     auto put16 = [&](int16_t v) { std::memcpy(buf, &v, size < 2 ? size : 2); };
     switch (f) {
         case kOptionA: std::memcpy(buf, &inst->optionA, size < 4 ? size : 4); return 0;
@@ -269,12 +313,13 @@ KvStatus getField(Instance* inst, int32_t f, void* buf, int32_t size) {
         decCopy(buf, n, v, static_cast<int16_t>(e.size));
         return 0;
     }
-    kvFieldClear(static_cast<int16_t>(e.type), static_cast<int16_t>(size), buf);
+    clearBuffer(e, buf, size);
     std::memcpy(buf, v, static_cast<size_t>(size < e.size ? size : e.size));
     return 0;
 }
 
 KvStatus opGet(Instance* inst, KvCallBlock* b) {
+    if (b->handle < 0 || b->handle > INT32_MAX) return badSize(inst, b->handle);
     return getField(inst, b->number, b->data, static_cast<int32_t>(b->handle));
 }
 
@@ -282,6 +327,7 @@ KvStatus opGet(Instance* inst, KvCallBlock* b) {
 
 KvStatus putField(Instance* inst, int32_t f, const void* value, int32_t size, bool verify) {
     inst->call.valueChanged = false;
+    if (size < 0) return badSize(inst, size);
     switch (f) {
         case kOptionA:
             if (value && size >= 4) std::memcpy(&inst->optionA, value, 4);
@@ -334,9 +380,13 @@ KvStatus putField(Instance* inst, int32_t f, const void* value, int32_t size, bo
             break;
         }
         case KV_TYPE_DECIMAL:
+            // A size no decimal can have would leave the work buffer unwritten.
             if (size == e.size) std::memcpy(work, in, e.size);
-            else if (size > 0) decCopy(work, static_cast<int16_t>(e.size), in, static_cast<int16_t>(size));
-            else decZero(work, static_cast<int16_t>(e.size));
+            else if (size > INT16_MAX ||
+                     (size > 0 && decCopy(work, static_cast<int16_t>(e.size), in, static_cast<int16_t>(size)) ==
+                                      KV_INVALID_ARGUMENT))
+                return badSize(inst, size);
+            else if (size == 0) decZero(work, static_cast<int16_t>(e.size));
             if (decSign(work, static_cast<int16_t>(e.size)) >= 0) decNormalize(work, static_cast<int16_t>(e.size));
             break;
         default:
@@ -388,17 +438,18 @@ KvStatus putField(Instance* inst, int32_t f, const void* value, int32_t size, bo
 }
 
 KvStatus opPut(Instance* inst, KvCallBlock* b) {
+    if (b->handle < 0 || b->handle > INT32_MAX) return badSize(inst, b->handle);
     return putField(inst, b->number, b->data, static_cast<int32_t>(b->handle), (b->link & 0xFFFF) != 0);
 }
 
 // ---- list forms ---------------------------------------------------------------------------------
 
 KvStatus opGetList(Instance* inst, KvCallBlock* b) {
-    const int32_t count = static_cast<int32_t>(b->handle);
+    int32_t count = 0;
+    if (const KvStatus bad = checkList(inst, b, 1, count)) return bad;
     const auto* fields = static_cast<const int32_t*>(b->data);
     const auto* sizes = static_cast<const int16_t*>(b->data2);
     auto* buf = static_cast<unsigned char*>(b->data3);
-    if (count > 0 && (!fields || !sizes || !buf)) return KV_INVALID_ARGUMENT;
     KvStatus status = 0;
     size_t at = 0;
     for (int32_t i = 0; i < count; ++i) {
@@ -410,11 +461,11 @@ KvStatus opGetList(Instance* inst, KvCallBlock* b) {
 }
 
 KvStatus opPutList(Instance* inst, KvCallBlock* b) {
-    const int32_t count = static_cast<int32_t>(b->handle);
+    int32_t count = 0;
+    if (const KvStatus bad = checkList(inst, b, 0, count)) return bad;
     const auto* fields = static_cast<const int32_t*>(b->data);
     const auto* sizes = static_cast<const int16_t*>(b->data2);
     const auto* buf = static_cast<const unsigned char*>(b->data3);
-    if (count > 0 && (!fields || !sizes || !buf)) return KV_INVALID_ARGUMENT;
     KvStatus status = 0;
     size_t at = 0;
     for (int32_t i = 0; i < count; ++i) {

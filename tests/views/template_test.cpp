@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "instance.h"
 #include "kestav/decimal.h"
@@ -224,6 +226,68 @@ TEST_F(TemplateTest, PutConvertsByType) {
     decFromText(bad, 5, 0, "20230229");
     EXPECT_EQ(1140, v.op(KV_OP_PUT, v.field("FREIGHTDT"), 5, bad, nullptr, nullptr, 1));
     EXPECT_EQ(std::vector<int>{31016}, TempSite::takeNumbers(site.session()));
+}
+
+// Sizes and counts come from the caller: one that is negative, that would be
+// cut short by narrowing, that no decimal can have, or that adds up beyond a
+// 32-bit buffer is refused with 110 and a message before any field is read
+// or changed.
+TEST_F(TemplateTest, BadSizesAndCountsAreRefusedWithAMessage) {
+    View v(site.session(), "LX0300");
+    ASSERT_TRUE(v.ok());
+    ASSERT_EQ(0, v.put("DESC", "kept"));
+    ASSERT_EQ(0, v.put("FREIGHTAMT", "1.5"));
+    const std::string amountBefore = v.get("FREIGHTAMT");
+    TempSite::takeMessages(site.session());
+    const int32_t desc = v.field("DESC"), amount = v.field("FREIGHTAMT");
+    int32_t fields[2] = {desc, amount};
+    static char value[4096];
+    std::memset(value, 0, sizeof value);
+    std::memcpy(value, "changed", 7);
+    constexpr intptr_t kBeyond32Bits = (intptr_t{1} << 32) + 4;  // 4 once narrowed
+    const std::vector<int16_t> huge(65540, INT16_MAX);             // sums past 2 GB
+    struct Case {
+        const char* what;
+        int32_t op;
+        int32_t field;
+        intptr_t handle;  // size, or count of a list
+        std::vector<int16_t> sizes;
+        int16_t status;
+        int message;
+    };
+    const Case cases[] = {
+        {"get of 0 bytes", KV_OP_GET, desc, 0, {}, 110, 31018},
+        {"get of -1 bytes", KV_OP_GET, desc, -1, {}, 110, 31018},
+        {"get of a size beyond 32 bits", KV_OP_GET, desc, kBeyond32Bits, {}, 110, 31018},
+        {"put of -1 bytes", KV_OP_PUT, desc, -1, {}, 110, 31018},
+        {"put of INT_MIN bytes", KV_OP_PUT, desc, INT32_MIN, {}, 110, 31018},
+        {"put of a size beyond 32 bits", KV_OP_PUT, desc, kBeyond32Bits, {}, 110, 31018},
+        {"decimal put of 12 bytes", KV_OP_PUT, amount, 12, {}, 110, 31018},
+        {"decimal put of INT_MAX bytes", KV_OP_PUT, amount, INT32_MAX, {}, 110, 31018},
+        {"empty get list", KV_OP_GET_LIST, 0, 0, {}, 0, 0},
+        {"empty put list", KV_OP_PUT_LIST, 0, 0, {}, 0, 0},
+        {"get list of -1 fields", KV_OP_GET_LIST, 0, -1, {60}, 110, 31019},
+        {"put list of -1 fields", KV_OP_PUT_LIST, 0, -1, {60}, 110, 31019},
+        {"put list of a count beyond 32 bits", KV_OP_PUT_LIST, 0, kBeyond32Bits, {60}, 110, 31019},
+        {"put list with a negative size", KV_OP_PUT_LIST, 0, 2, {60, -1}, 110, 31018},
+        {"get list with a zero size", KV_OP_GET_LIST, 0, 2, {60, 0}, 110, 31018},
+        {"get list of INT_MAX fields of 32767 bytes", KV_OP_GET_LIST, 0, INT32_MAX, huge, 110, 31018},
+        {"put list of INT_MAX fields of 32767 bytes", KV_OP_PUT_LIST, 0, INT32_MAX, huge, 110, 31018},
+    };
+    for (const Case& c : cases) {
+        const bool list = c.op == KV_OP_GET_LIST || c.op == KV_OP_PUT_LIST;
+        std::vector<int16_t> sizes = c.sizes;
+        const int16_t status =
+            list ? v.op(c.op, 0, c.handle, fields, sizes.data(), value, 1) : v.op(c.op, c.field, c.handle, value, nullptr, nullptr, 1);
+        EXPECT_EQ(c.status, status) << c.what;
+        EXPECT_EQ(c.message ? std::vector<int>{c.message} : std::vector<int>{}, TempSite::takeNumbers(site.session()))
+            << c.what;
+        EXPECT_EQ("kept", v.get("DESC")) << c.what;
+        EXPECT_EQ(amountBefore, v.get("FREIGHTAMT")) << c.what;
+    }
+    // A text longer than its field is still taken up to its end or the field's size.
+    EXPECT_EQ(0, v.op(KV_OP_PUT, desc, INT32_MAX, value, nullptr, nullptr, 1));
+    EXPECT_EQ("changed", v.get("DESC"));
 }
 
 TEST_F(TemplateTest, ListFieldsAreCheckedOnVerifiedPutAndByVerify) {
