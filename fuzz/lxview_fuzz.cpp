@@ -20,7 +20,7 @@ kvfuzz::TempCompany* company = nullptr;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    company = new kvfuzz::TempCompany();
+    company = &kvfuzz::TempCompany::forProcess();
     return 0;
 }
 

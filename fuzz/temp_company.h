@@ -1,6 +1,10 @@
 // A throwaway site for the fuzz targets: one SQLite company TEST with the
 // landed-cost module activated, signed on as ADMIN, in a temporary folder
-// that is removed when the process ends normally.
+// (kv-fuzz-* under $TMPDIR, else /tmp).  libFuzzer ends a run with exit()
+// and never destroys what the target made, so the one company of a process
+// is made by forProcess(), which removes it again from an atexit handler.
+// A crash, timeout or memory limit ends the process with _Exit: then the
+// folder stays for a look (scripts/fuzz.sh removes its runs' folders).
 #pragma once
 
 #include <unistd.h>
@@ -21,12 +25,40 @@ namespace kvfuzz {
 
 class TempCompany {
 public:
+    // The process's company, made on the first call and removed at exit.
+    static TempCompany& forProcess() {
+        static TempCompany* company = nullptr;
+        if (!company) {
+            company = new TempCompany();
+            if (std::atexit([] {
+                    delete company;
+                    company = nullptr;
+                }) != 0)
+                fail("no exit handler");
+        }
+        return *company;
+    }
+
+    TempCompany(const TempCompany&) = delete;
+    TempCompany& operator=(const TempCompany&) = delete;
+    ~TempCompany() {
+        if (session_) kvSignOff(session_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    KvSession* session() const { return session_; }
+    const std::string& dir() const { return dir_; }
+
+private:
     TempCompany() {
         // The module's strings and messages from the source tree, unless given.
         setenv("KESTAV_RESOURCES", KV_SOURCE_DIR "/resources", 0);
         meterSetSink([](void*, int, int16_t, const char*) {}, nullptr);
-        char tmpl[] = "/tmp/kv-fuzz-XXXXXX";
-        if (!mkdtemp(tmpl)) fail("no temporary folder");
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        if (ec) base = "/tmp";
+        std::string tmpl = (base / "kv-fuzz-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) fail("no temporary folder");
         dir_ = tmpl;
         std::filesystem::remove(dir_);
         std::unique_ptr<kv::site::Site> site;
@@ -55,15 +87,6 @@ public:
         viewRelease(init);
         kvErrorClear(session_);
     }
-    ~TempCompany() {
-        if (session_) kvSignOff(session_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    KvSession* session() const { return session_; }
-    const std::string& dir() const { return dir_; }
-
-private:
     [[noreturn]] static void fail(const char* why) {
         std::fprintf(stderr, "fuzz setup: %s\n", why);
         std::abort();

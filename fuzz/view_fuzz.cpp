@@ -56,7 +56,7 @@ struct Reader {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    company = new kvfuzz::TempCompany();
+    company = &kvfuzz::TempCompany::forProcess();
     for (int f = 0; f < 2; ++f)
         for (int v = 0; v < kFamilies[f].count; ++v) bound[f][v] = viewBind(kFamilies[f].ids[v], "LX");
     return 0;
@@ -119,21 +119,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         b.data2 = d2;
         b.data3 = d3;
         if (op == KV_OP_GET_LIST || op == KV_OP_PUT_LIST) {
-            // A list of up to 16 fields; their sizes add up within the value buffer.
+            // A list of up to 16 fields; their sizes (-99 to 99, a negative
+            // one is refused before any field is touched) add up within the
+            // value buffer: at most 16 * 99 bytes.
             const int count = static_cast<int>(len % 17);
             auto* fields = reinterpret_cast<int32_t*>(d2);
             auto* sizes = reinterpret_cast<int16_t*>(d2 + 128);
-            std::size_t total = 0;
             for (int i = 0; i < count; ++i) {
                 fields[i] = d1[i] % 40;
-                sizes[i] = static_cast<int16_t>(d1[16 + i] % 100);
-                total += static_cast<std::size_t>(sizes[i]);
+                sizes[i] = static_cast<int16_t>(static_cast<int8_t>(d1[16 + i]) % 100);
             }
             b.handle = count;
             b.data = fields;
             b.data2 = sizes;
             b.data3 = d3;
-            (void)total;  // at most 16 * 99 bytes
         } else if (op == KV_OP_REVISION_UNPOSTED) {
             b.handle = kRoom;  // the entries' room in data
         } else if (op == KV_OP_REVISION_CANCEL || op == KV_OP_REVISION_POST || op == KV_OP_ORDER ||

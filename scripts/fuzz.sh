@@ -22,14 +22,19 @@ cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]/%/_fuzz}"
 mkdir -p build-fuzz/artifacts
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Everything a run leaves in the temporary folder (the targets' sites, which a
+# crash or timeout does not remove, and the inputs found new) goes into one
+# folder of this script's own, removed when the script ends however it ends.
+run=$(mktemp -d "${TMPDIR:-/tmp}/kv-fuzz-run-XXXXXX")
+trap 'rm -rf "$run"' EXIT
+export TMPDIR=$run
 for t in "${targets[@]}"; do
-  found=$(mktemp -d /tmp/kv-fuzz-corpus-XXXXXX)
+  found=$(mktemp -d "$run/corpus-XXXXXX")
   echo "fuzz: $t for ${secs}s"
   status=0
   build-fuzz/bin/"$t"_fuzz -max_total_time="$secs" -timeout=30 -rss_limit_mb=2048 \
     -artifact_prefix=build-fuzz/artifacts/"$t"- -print_final_stats=1 "$found" fuzz/corpus/"$t" \
     >build-fuzz/"$t".log 2>&1 || status=$?
-  rm -rf "$found"
   tail -n 15 build-fuzz/"$t".log
   if [ "$status" -ne 0 ]; then
     echo "fuzz: $t found a fault (status $status); the input is in build-fuzz/artifacts/, the log in build-fuzz/$t.log"
