@@ -115,6 +115,72 @@ TEST_F(TwoSessionsTest, ChangeByAnotherSessionIsFoundAndMerged) {
     EXPECT_EQ(stored.get("QTY"), "7.0000");
 }
 
+// However this session came to know a record (it read it, inserted it, or
+// a browse handed it out, as the browse's last row or before the browse
+// ended), a change the other session made since to another field is found
+// (122) and merged: neither change is lost.
+TEST_F(TwoSessionsTest, AChangeByAnotherSessionIsMergedHoweverTheRecordWasKnown) {
+    enum How { Read, Inserted, BrowsedLast, BrowseEnded };
+    const struct {
+        How how;
+        const char* key;
+    } cases[] = {{Read, "FB11"}, {Inserted, "FB12"}, {BrowsedLast, "FB13"}, {BrowseEnded, "FB14"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Rec mine = bill(c.key, "original", "5");
+        if (c.how == Inserted) {
+            ASSERT_EQ(dbInsert(link_, f_, mine.data()), KV_OK) << errorText();
+        } else {
+            Rec r = bill(c.key, "original", "5");
+            ASSERT_EQ(dbInsert(other_, g_, r.data()), KV_OK) << errorText(other_);
+            if (c.how == Read) {
+                mine = read(link_, f_, c.key);
+            } else {
+                ASSERT_EQ(dbBrowseStart(link_, f_, 0, mine.data(), 0, 0, nullptr), KV_OK) << errorText();
+                ASSERT_EQ(mine.get("FREIGHTNO"), c.key);
+                if (c.how == BrowseEnded) ASSERT_EQ(dbBrowseEnd(link_, f_), KV_OK);
+            }
+        }
+        Rec theirs = read(other_, g_, c.key);
+        theirs.set("QTY", "7");
+        ASSERT_EQ(dbUpdate(other_, g_, theirs.data()), KV_OK) << errorText(other_);
+
+        mine.set("DESC", "mine");
+        ASSERT_EQ(dbUpdate(link_, f_, mine.data()), KV_CHANGED_BY_OTHER);
+        ASSERT_EQ(dbReconcile(link_, f_, -1, mine.data()), KV_OK) << errorText();
+        ASSERT_EQ(dbUpdate(link_, f_, mine.data()), KV_OK) << errorText();
+        Rec stored = read(other_, g_, c.key);
+        EXPECT_EQ(stored.get("DESC"), "mine");
+        EXPECT_EQ(stored.get("QTY"), "7.0000");
+        dbBrowseEnd(link_, f_);
+    }
+}
+
+// A row a browse handed out before the one it stands on is still checked:
+// the other session's change is found and never overwritten, whether the
+// merge can still be made (123 asks to read the record again).
+TEST_F(TwoSessionsTest, ARowTheBrowseHasPassedIsStillChecked) {
+    for (const char* key : {"FB21", "FB22"}) {
+        Rec r = bill(key, "original", "5");
+        ASSERT_EQ(dbInsert(other_, g_, r.data()), KV_OK) << errorText(other_);
+    }
+    Rec mine = bill("FB21");
+    ASSERT_EQ(dbBrowseStart(link_, f_, 0, mine.data(), 0, 0, nullptr), KV_OK) << errorText();
+    Rec next = mine;
+    ASSERT_EQ(dbBrowseNext(link_, f_, next.data()), KV_OK) << errorText();
+    ASSERT_EQ(next.get("FREIGHTNO"), "FB22");
+    Rec theirs = read(other_, g_, "FB21");
+    theirs.set("QTY", "7");
+    ASSERT_EQ(dbUpdate(other_, g_, theirs.data()), KV_OK) << errorText(other_);
+
+    mine.set("DESC", "mine");
+    ASSERT_EQ(dbUpdate(link_, f_, mine.data()), KV_CHANGED_BY_OTHER);
+    const KvStatus merged = dbReconcile(link_, f_, -1, mine.data());
+    ASSERT_TRUE(merged == KV_OK || merged == KV_RECONCILE_CONFLICT) << merged;
+    if (merged == KV_OK) ASSERT_EQ(dbUpdate(link_, f_, mine.data()), KV_OK) << errorText();
+    EXPECT_EQ(read(other_, g_, "FB21").get("QTY"), "7.0000");
+}
+
 TEST_F(TwoSessionsTest, BothChangingOneFieldDifferentlyIsAConflict) {
     Rec mine = read(link_, f_, "FB1");
     Rec theirs = read(other_, g_, "FB1");
