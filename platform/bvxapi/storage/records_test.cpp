@@ -138,7 +138,9 @@ TEST_F(TwoSessionsTest, AChangeByAnotherSessionIsMergedHoweverTheRecordWasKnown)
             } else {
                 ASSERT_EQ(dbBrowseStart(link_, f_, 0, mine.data(), 0, 0, nullptr), KV_OK) << errorText();
                 ASSERT_EQ(mine.get("FREIGHTNO"), c.key);
-                if (c.how == BrowseEnded) ASSERT_EQ(dbBrowseEnd(link_, f_), KV_OK);
+                if (c.how == BrowseEnded) {
+                    ASSERT_EQ(dbBrowseEnd(link_, f_), KV_OK);
+                }
             }
         }
         Rec theirs = read(other_, g_, c.key);
@@ -177,7 +179,9 @@ TEST_F(TwoSessionsTest, ARowTheBrowseHasPassedIsStillChecked) {
     ASSERT_EQ(dbUpdate(link_, f_, mine.data()), KV_CHANGED_BY_OTHER);
     const KvStatus merged = dbReconcile(link_, f_, -1, mine.data());
     ASSERT_TRUE(merged == KV_OK || merged == KV_RECONCILE_CONFLICT) << merged;
-    if (merged == KV_OK) ASSERT_EQ(dbUpdate(link_, f_, mine.data()), KV_OK) << errorText();
+    if (merged == KV_OK) {
+        ASSERT_EQ(dbUpdate(link_, f_, mine.data()), KV_OK) << errorText();
+    }
     EXPECT_EQ(read(other_, g_, "FB21").get("QTY"), "7.0000");
 }
 
