@@ -63,6 +63,15 @@ QUrl help::pageFor(const QString& helpFile, int context) {
     return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
 }
 
+bool help::hasPage(const QString& helpFile, int context) {
+    if (helpFile.isEmpty()) return false;
+    const QDir folder(folderOf(helpFile));
+    if (!folder.exists()) return false;
+    if (context == 0) return !insideFolder(folder, QStringLiteral("index.html")).isEmpty();
+    return !insideFolder(folder, mappedPage(folder, context)).isEmpty() ||
+           !insideFolder(folder, QString::number(context) + QStringLiteral(".html")).isEmpty();
+}
+
 HelpViewer::HelpViewer(QWidget* parent) : QDialog(parent), browser_(new QTextBrowser(this)) {
     setWindowTitle(QStringLiteral("Help"));
     setModal(false);

@@ -51,6 +51,9 @@ QString folderOf(const QString& helpFile);
 // The page of a context; empty when the folder, the map entry's page or
 // index.html is missing.
 QUrl pageFor(const QString& helpFile, int context);
+// Whether the context has a page of its own (a map entry or "<context>.html";
+// for context 0 index.html), rather than the index it would fall back to.
+bool hasPage(const QString& helpFile, int context);
 // Opens the process's help viewer (modeless, one window, raised when open)
 // at the context; false when there is no page to show.
 bool show(const QString& helpFile, int context, QWidget* parent = nullptr);

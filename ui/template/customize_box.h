@@ -12,7 +12,7 @@
 // requesters of KESTAVControl keep their say.
 //
 // Use from the UI control (the shell):
-//   InitCollections:  addCustomizableControls(appControls, custCtls, closeButton)
+//   InitCollections:  addCustomizableControls(appControls, custCtls)
 //   opening:          applySavedCustomizations(target)
 //   File > Customize: workingProfile = customizeBox(target, workingProfile)
 //                     (only while the application part is open and the user

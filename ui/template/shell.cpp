@@ -5,8 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -18,26 +16,26 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTabWidget>
-#include <QTextBrowser>
 #include <QTimer>
-#include <QUrl>
-#include <QVBoxLayout>
 
 #include "about_box.h"
 #include "control_props.h"
+#include "customize_box.h"
 #include "error_format.h"
 #include "error_handlers.h"
+#include "help_viewer.h"
 #include "import_export.h"
 #include "kestav_datasource.h"
 #include "kestav_dblink.h"
 #include "kestav_field_edit.h"
 #include "kestav_session.h"
 #include "kestav_view_list.h"
-#include "kv_text.h"
 #include "line_control.h"
 #include "message_service.h"
 #include "res_layout.h"
+#include "substitute_args.h"
 
 namespace kv::tmpl {
 
@@ -97,14 +95,6 @@ constexpr MenuEntry kHelpEntries[] = {
     {"About", 1013, 1025, kHelpAbout},
 };
 
-// Kinds that are menus, structure or non-visual: application controls that
-// the Customize box does not offer.
-bool isStructural(const QObject* o) {
-    return qobject_cast<const QAction*>(o) || qobject_cast<const QMenu*>(o) || qobject_cast<const QTabWidget*>(o) ||
-           qobject_cast<const KESTAVLine*>(o) || qobject_cast<const QScrollBar*>(o) ||
-           o->objectName() == kCloseButton || o->property("kvShape").toBool();
-}
-
 // A control's place for the colour rules: no container, on a tab page, in a
 // frame, or elsewhere.
 enum class Place { Free, TabPage, Frame, Other };
@@ -126,26 +116,6 @@ bool takesColors(const QObject* o) {
            qobject_cast<const QGroupBox*>(o) || qobject_cast<const QTabWidget*>(o) ||
            qobject_cast<const QCheckBox*>(o) || qobject_cast<const QRadioButton*>(o);
 }
-
-// The help viewer: one page of a help book in a browser window.
-class HelpViewer : public QDialog {
-public:
-    HelpViewer(const QString& title, const QString& page, QWidget* parent) : QDialog(parent) {
-        setObjectName(QStringLiteral("KESTAVHelpViewer"));
-        setWindowTitle(title);
-        auto* browser = new QTextBrowser(this);
-        browser->setObjectName(QStringLiteral("helpBrowser"));
-        browser->setOpenLinks(true);
-        browser->setSearchPaths({QFileInfo(page).absolutePath()});
-        browser->setSource(QUrl::fromLocalFile(page));
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(browser);
-        layout->addWidget(buttons);
-        resize(640, 480);
-    }
-};
 
 }  // namespace
 
@@ -256,6 +226,11 @@ void KestavUiShell::buildShellControls() {
         }
     }
 
+    // F1 opens the help page of the focused control's context (the contents
+    // when neither it nor a container has one).
+    auto* f1 = new QShortcut(QKeySequence::HelpContents, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(f1, &QShortcut::activated, this, &KestavUiShell::contextHelp);
+
     closedFrame_ = new QGroupBox(this);
     closedFrame_->setObjectName(kClosedFrame);
     closedFrame_->setEnabled(false);
@@ -340,11 +315,12 @@ void KestavUiShell::InitCollections() {
         } else if (c == closedFrame_ || c == closedLabel_) {
             closedControls_->Add(c);
         } else if (qobject_cast<QWidget*>(c) || qobject_cast<QAction*>(c)) {
-            KESTAVControl* w = appControls_->Add(c);
-            if (!isStructural(c)) custCtls_->Add(w);
+            appControls_->Add(c);
         }
         // Other non-visual objects (timers, finders) stay out of the collections.
     }
+    // Menus, the Close button, tab controls, lines and scroll bars are not customizable.
+    addCustomizableControls(*appControls_, *custCtls_);
     collectionsBuilt_ = true;
 }
 
@@ -813,18 +789,22 @@ void KestavUiShell::InitAppControls() {
         w->setMacroVisibleFlag(true);
         w->setUIVisibleFlag(true);
     }
-    applySavedCustomizations();
+    applySavedCustomizations(customizeTarget());
     initAppCtlsCallout();
 }
 
-void KestavUiShell::applySavedCustomizations() {
-    // The controls the user's profile hides for this UI; a stored name of a
-    // control that no longer exists is skipped.
-    for (QObject* o : appControls_->NewEnum()) static_cast<KESTAVControl*>(o)->setCustVisibleFlag(true);
-    if (!session_) return;
-    const QStringList hidden = session_->UserCustomization(id_.productName);
-    for (KESTAVCustCtl* c : custCtls_->NewEnum())
-        if (hidden.contains(c->name(), Qt::CaseInsensitive)) c->setVisibleFlag(false);
+CustomizeTarget KestavUiShell::customizeTarget() {
+    CustomizeTarget t;
+    t.controls = custCtls_;
+    t.session = session_.data();
+    t.uiControl = this;
+    t.common = res_.common();
+    t.helpFile = helpFile_;
+    t.serverName = serverName_;
+    t.programId = id_.programId;
+    t.uiName = id_.productName;
+    t.closeButton = closeButton_;
+    return t;
 }
 
 void KestavUiShell::CloseDBLinks() {
@@ -1047,7 +1027,9 @@ void KestavUiShell::importExport(bool import) {
 void KestavUiShell::menuCustomize() {
     if (!menuAllowed() || !customizeAllowed_) return;
     try {
-        customizeCallout();
+        // The box reports its own failures; the stored customization is
+        // applied again whatever closed it.
+        workingProfileId_ = customizeBox(customizeTarget(), workingProfileId_);
     } catch (const std::exception& e) {
         reportError(e, true);
     }
@@ -1058,18 +1040,12 @@ void KestavUiShell::menuClose() {
 }
 
 bool KestavUiShell::showHelp(int context) {
-    if (helpFile_.isEmpty()) return false;
-    const QString page = QDir(helpFile_).filePath(context == 0 ? QStringLiteral("index.html")
-                                                               : QString::number(context) + QStringLiteral(".html"));
-    if (!QFileInfo(page).isFile()) return false;
-    HelpViewer viewer(uiName_, page, this);
-    MessageService::instance().exec(&viewer);
-    return true;
+    return !helpFile_.isEmpty() && kv::ui::help::show(helpFile_, context, this);
 }
 
 void KestavUiShell::helpContents() {
     if (!menuAllowed()) return;
-    if (helpFile_.isEmpty() || !showHelp(0)) showMessage(kIconNone, uiName_, commonText(1040), kButtonsOk, 0);
+    if (!showHelp(0)) showMessage(kIconNone, uiName_, commonText(1040), kButtonsOk, 0);
 }
 
 void KestavUiShell::helpUsingHelp() {
@@ -1078,7 +1054,26 @@ void KestavUiShell::helpUsingHelp() {
         showMessage(kIconNone, uiName_, commonText(1040), kButtonsOk, 0);
         return;
     }
-    if (!showHelp(kHelpUsingHelpTopic)) showMessage(kIconNone, uiName_, commonText(1041), kButtonsOk, 0);
+    // The topic itself, not the contents the viewer falls back to.
+    if (!kv::ui::help::hasPage(helpFile_, kHelpUsingHelpTopic) || !showHelp(kHelpUsingHelpTopic))
+        showMessage(kIconNone, uiName_, commonText(1041), kButtonsOk, 0);
+}
+
+int KestavUiShell::helpContextOf(const QWidget* w) const {
+    for (; w && w != this; w = w->parentWidget()) {
+        for (const char* name : {kHelpContextProperty, "HelpContextID"}) {
+            bool ok = false;
+            const int context = w->property(name).toInt(&ok);
+            if (ok && context != 0) return context;
+        }
+    }
+    return kHelpMenus;
+}
+
+void KestavUiShell::contextHelp() {
+    if (!menuAllowed()) return;
+    if (!showHelp(helpContextOf(QApplication::focusWidget())))
+        showMessage(kIconNone, uiName_, commonText(1040), kButtonsOk, 0);
 }
 
 void KestavUiShell::helpAbout() {

@@ -29,6 +29,7 @@
 #include <optional>
 #include <vector>
 
+#include "customize_box.h"
 #include "error_info.h"
 #include "kestav_dblink.h"
 #include "kestav_session.h"
@@ -244,8 +245,13 @@ public:
     void helpAbout();
     // The Close button: lets pending events run, then closes when allowed.
     void closeButtonClicked();
-    // Shows the help page of a context (0: the contents).
+    // Shows the help page of a context (0: the contents) in the platform's
+    // help viewer; false when there is no help file or page.
     bool showHelp(int context);
+    // F1: the help page of the focused control's context.
+    void contextHelp();
+    // The help context of a control: its own, else its nearest container's, else 0.
+    int helpContextOf(const QWidget* w) const;
 
     // Commits the value of the control that has the focus.
     void SaveActiveCtlValue();
@@ -307,8 +313,6 @@ protected:
     virtual void printAction() {}
     // The views import and export offer.
     virtual QStringList importExportViewIds() const { return {}; }
-    // The controls of the Customize box (names); applied customizations hide them.
-    virtual void customizeCallout() {}
 
     // The save-changes step (question 1047 when changes exist).
     bool querySaveChanges(const QString& action);
@@ -354,7 +358,8 @@ private:
     void buildResizeInfo();
     bool runOpenSequence();
     void InitAppControls();
-    void applySavedCustomizations();
+    // What the Customize box and the stored customization work on.
+    CustomizeTarget customizeTarget();
     void CloseDBLinks();
     void clearAppControls();
     void setTmplFlags(KESTAVControl* ctl, bool show);

@@ -22,6 +22,7 @@
 #include "ap_data.h"
 #include "control.h"
 #include "control_props.h"
+#include "help_viewer.h"
 #include "kestav_field_edit.h"
 #include "kestav_view.h"
 #include "kestav_view_list.h"
@@ -464,10 +465,11 @@ TEST_F(ControlTest, HelpHasAPageForEveryContextTheScreenUses) {
             << context;
     ctl.action(QStringLiteral("mnuHelp_Contents"))->trigger();
     QApplication::processEvents();
-    const QList<MessageService::Shown> log = messages.takeLog();
-    ASSERT_EQ(log.size(), 1);
-    EXPECT_EQ(log[0].title, QStringLiteral("Freight Bill Entry"));
-    EXPECT_NE(log[0].kind, QStringLiteral("message")) << "the help window, not the no-help message";
+    EXPECT_TRUE(messages.takeLog().isEmpty()) << "the help window, not the no-help message";
+    ASSERT_NE(kv::ui::help::viewer(), nullptr);
+    EXPECT_EQ(kv::ui::help::viewer()->helpFile(), ctl.helpFile());
+    EXPECT_EQ(kv::ui::help::viewer()->helpContext(), 0);
+    kv::ui::help::close();
     ctl.CloseUIApp();
     EXPECT_TRUE(ctl.helpFile().isEmpty());
 }
