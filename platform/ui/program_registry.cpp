@@ -29,6 +29,29 @@ QHash<QString, UiProgram>& inProcess() {
 
 using RunEntry = int (*)(const char*, const char*, const char*, void*, char*, size_t);
 
+// Program libraries stay loaded for the life of the process: a program that
+// returned may have left objects whose code lives in its library (deferred
+// deletions, event filters, registered types, plugin instances) and Qt reaches
+// them later.  One handle per library; the process's exit releases them.
+RunEntry loadedEntry(const UiLaunch& launch) {
+    static QHash<QString, RunEntry> entries;
+    static std::mutex guard;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (const auto it = entries.constFind(launch.library); it != entries.constEnd()) return it.value();
+    void* lib = dlopen(launch.library.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!lib)
+        throw UiError(KV_VIEW_NOT_BOUND, kSource,
+                      QStringLiteral("The UI program %1 cannot be loaded (%2).").arg(launch.programId, QString::fromLocal8Bit(dlerror())));
+    auto entry = reinterpret_cast<RunEntry>(dlsym(lib, "kvUiProgramRun"));
+    if (!entry) {
+        dlclose(lib);  // stays mapped (RTLD_NODELETE): its initializers have run
+        throw UiError(KV_VIEW_NOT_BOUND, kSource,
+                      QStringLiteral("%1 is not a UI program library (no kvUiProgramRun).").arg(launch.library));
+    }
+    entries.insert(launch.library, entry);
+    return entry;
+}
+
 }  // namespace
 
 void registerProgram(const QString& programId, UiProgram program) {
@@ -85,20 +108,10 @@ QString run(const UiLaunch& launch, const QString& server, QWidget* parent) {
         const UiProgram program = it.value();  // a copy: the program may unregister itself
         return program(launch, server, parent);
     }
-    void* lib = dlopen(launch.library.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!lib)
-        throw UiError(KV_VIEW_NOT_BOUND, kSource,
-                      QStringLiteral("The UI program %1 cannot be loaded (%2).").arg(launch.programId, QString::fromLocal8Bit(dlerror())));
-    auto entry = reinterpret_cast<RunEntry>(dlsym(lib, "kvUiProgramRun"));
-    if (!entry) {
-        dlclose(lib);
-        throw UiError(KV_VIEW_NOT_BOUND, kSource,
-                      QStringLiteral("%1 is not a UI program library (no kvUiProgramRun).").arg(launch.library));
-    }
+    const RunEntry entry = loadedEntry(launch);
     std::string result(64 * 1024, '\0');
     const int rc = entry(launch.programId.toUtf8().constData(), launch.parameters.toUtf8().constData(),
                          server.toUtf8().constData(), parent, result.data(), result.size());
-    dlclose(lib);
     if (rc != 0)
         throw UiError(rc, kSource, QStringLiteral("The UI program %1 failed with status %2.").arg(launch.programId).arg(rc));
     return QString::fromUtf8(result.c_str());

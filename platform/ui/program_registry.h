@@ -10,6 +10,8 @@
 //                                 char* result, size_t resultSize);
 // which runs the program modally over parentWidget (a QWidget*), writes its
 // return text (NUL-terminated) and answers 0, or a nonzero status on failure.
+// A library, once loaded, stays loaded until the process ends: objects the
+// program left behind may still run its code.
 // Programs may also be registered in the process (built-in UIs, tests); those
 // take precedence over the file.
 // An entry may instead name an embeddable UI control library (ui_plugin.h),
