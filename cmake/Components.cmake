@@ -1,3 +1,28 @@
+# kv_discover_tests(TARGET [TEST_PREFIX prefix] [ENVIRONMENT VAR=value...]
+#                   [other gtest_discover_tests options...])
+#
+# gtest_discover_tests with an environment of several variables.  A list given
+# to its PROPERTIES ENVIRONMENT passes through two scripts that split it again,
+# so each test would get only the first variable (and take the second for a
+# property name).  Here the tests are discovered under a list name of their
+# own, and a CTest include file read after the discovered tests sets the whole
+# list on each of them.
+function(kv_discover_tests target)
+  cmake_parse_arguments(D "" "TEST_PREFIX" "ENVIRONMENT" ${ARGN})
+  string(MAKE_C_IDENTIFIER "kv_${D_TEST_PREFIX}${target}_tests" list)
+  set(prefix)
+  if(D_TEST_PREFIX)
+    set(prefix TEST_PREFIX "${D_TEST_PREFIX}")
+  endif()
+  gtest_discover_tests(${target} ${prefix} TEST_LIST ${list} ${D_UNPARSED_ARGUMENTS})
+  if(D_ENVIRONMENT)
+    set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${list}_environment.cmake")
+    file(WRITE "${env_file}"
+      "if(${list})\n  set_tests_properties(\${${list}} PROPERTIES ENVIRONMENT [==[${D_ENVIRONMENT}]==])\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
+  endif()
+endfunction()
+
 # kv_component(NAME [DEPS other components...] [LIBS link libraries...])
 #
 # A component is one folder of a platform library: its *.cpp files (without
@@ -33,6 +58,6 @@ function(kv_component name)
   if(tests)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE kv_${name} GTest::gtest_main GTest::gmock)
-    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "KESTAV_RESOURCES=${CMAKE_SOURCE_DIR}/resources")
+    kv_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 ENVIRONMENT "KESTAV_RESOURCES=${CMAKE_SOURCE_DIR}/resources")
   endif()
 endfunction()
