@@ -41,6 +41,13 @@ QString pair(const QString& key, const QString& value) {
     return escape(key) + QLatin1Char('=') + escape(value) + QLatin1Char('\n');
 }
 
+QString build(const QStringList& keys, const QStringList& values) {
+    if (keys.size() != values.size()) return {};
+    QString out;
+    for (qsizetype i = 0; i < keys.size(); ++i) out += pair(keys[i], values[i]);
+    return out;
+}
+
 QList<QPair<QString, QString>> parse(const QString& list) {
     QList<QPair<QString, QString>> out;
     for (const QString& line : list.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -53,6 +60,7 @@ QList<QPair<QString, QString>> parse(const QString& list) {
 
 bool value(const QString& list, const QString& key, QString& value) {
     value.clear();
+    if (key.isEmpty()) return false;
     for (const auto& [k, v] : parse(list))
         if (k == key) {
             value = v;

@@ -25,7 +25,7 @@
 #include "error_handlers.h"
 #include "help_viewer.h"
 #include "kestav_session.h"
-#include "kv_text.h"
+#include "kv_list.h"
 #include "line_control.h"
 #include "message_service.h"
 #include "modal_ui_host.h"
@@ -478,7 +478,7 @@ void KESTAVUICustomizeBox::NewProfile() {
     QString returned;
     try {
         launch = target_.session->LaunchInfo(QLatin1String(kProfileMaintenanceId),
-                                             kvBuildList({QStringLiteral("SUPPRESS_CUSTOMIZE")}, {QStringLiteral("YES")}));
+                                             kv::ui::kvlist::pair(QStringLiteral("SUPPRESS_CUSTOMIZE"), QStringLiteral("YES")));
     } catch (const std::exception&) {
     }
     try {
@@ -490,7 +490,7 @@ void KESTAVUICustomizeBox::NewProfile() {
     }
     // No new profile (cancelled, or the program failed): the working profile stays.
     QString created;
-    if (kvGetValue(returned, QStringLiteral("PROFILEID"), created) && !created.isEmpty()) workingProfile_ = created;
+    if (kv::ui::kvlist::value(returned, QStringLiteral("PROFILEID"), created) && !created.isEmpty()) workingProfile_ = created;
     try {
         cboWorkingProfile_->clear();
         lvwOtherProfiles_->clear();

@@ -4,21 +4,22 @@
 #include "error_format.h"
 #include "error_handlers.h"
 #include "kestav_session.h"
-#include "kv_text.h"
+#include "kv_list.h"
+#include "substitute_args.h"
 
 namespace kv::tmpl {
 
 QString KESTAVSystemManager::ProcTypeStr(int procType) const { return procTypeStr(procType); }
 QString KESTAVSystemManager::FormatVariantArg(const QVariant& value) const { return formatVariantArg(value); }
-QString KESTAVSystemManager::KVEscape(const QString& text) const { return kvEscape(text); }
-QString KESTAVSystemManager::KVUnescape(const QString& text) const { return kvUnescape(text); }
-QString KESTAVSystemManager::KVPair(const QString& key, const QString& value) const { return kvPair(key, value); }
+QString KESTAVSystemManager::KVEscape(const QString& text) const { return kv::ui::kvlist::escape(text); }
+QString KESTAVSystemManager::KVUnescape(const QString& text) const { return kv::ui::kvlist::unescape(text); }
+QString KESTAVSystemManager::KVPair(const QString& key, const QString& value) const { return kv::ui::kvlist::pair(key, value); }
 QString KESTAVSystemManager::KVBuildList(const QStringList& keys, const QStringList& values) const {
-    return kvBuildList(keys, values);
+    return kv::ui::kvlist::build(keys, values);
 }
 QVariant KESTAVSystemManager::KVGetValue(const QString& list, const QString& key) const {
     QString value;
-    return kvGetValue(list, key, value) ? QVariant(value) : QVariant();
+    return kv::ui::kvlist::value(list, key, value) ? QVariant(value) : QVariant();
 }
 QString KESTAVSystemManager::SubstituteArgs(const QString& text, const QStringList& values) const {
     return substituteArgs(text, values);

@@ -1,8 +1,8 @@
 // KESTAVSystemManager: the template's stateless service object, reachable by
 // name through the meta-object system so hosts and macros can call the text
 // helpers and the description formats late-bound.  C++ code calls the free
-// functions of error_format.h, kv_text.h, res_layout.h and error_handlers.h
-// directly.
+// functions of error_format.h, substitute_args.h, res_layout.h and
+// error_handlers.h and the platform's key-value list (kv_list.h) directly.
 #ifndef KV_TMPL_SYSTEM_MANAGER_H
 #define KV_TMPL_SYSTEM_MANAGER_H
 
