@@ -272,6 +272,9 @@ QVariant KestavFieldEditControl::value() const {
 
 void KestavFieldEditControl::setValue(const QVariant& v) {
     if (KestavField* f = boundField()) {
+        // The control holds the value while it is put, as if it was typed:
+        // the data source's handlers read what is being entered from it.
+        showValue(v);
         try {
             f->setValue(v);
         } catch (...) {

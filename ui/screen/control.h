@@ -133,6 +133,24 @@ protected:
     void cmdPrint_Click();
     bool UnsavedChangesExist();
     bool SaveRecord();
+    // The three totals labels from the amount controls.
+    void CalcHeaderAmt();
+    // The vendor checks run for what users enter: on once the screen is open,
+    // off while it closes and while the screen puts defaults itself.
+    void openEndStep() override { vendorChecks_ = true; }
+    void clearCallout() override { vendorChecks_ = false; }
+    void applyNewBillDefaults();
+    void startNewBill();
+    void takeFirstOrder();
+    void adsLXFBH_FollowedBill(int eReason, KestavField* pField, KestavFields* pMultipleFields);
+    bool vendorAccepted(const QString& vendorId);
+    void addMessage(int number, int severity, const QString& parameter = QString());
+    bool showMessages();
+    bool billExists();
+    bool billPosted();
+    void setSaveCaption(bool stored);
+    bool vendorChecks_ = false;
+    bool firstOrderPending_ = false;
 
     // ---- orders tab and line grid (orders.cpp)
     void adsLXFBH_OnKeyChanged(int eReason, KestavField* pField, KestavFields* pMultipleFields);
