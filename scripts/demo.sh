@@ -25,7 +25,6 @@ macro=$(mktemp --suffix=.js)
 trap 'rm -f "$macro"' EXIT
 cat > "$macro" <<'JS'
 type('fecFreightNo', 'FB5001');
-ui.UIDSControls('adsLXFBC').Read();
 print('Opened', ui.UIName, 'on company', ui.CompanyID, 'with bill', value('adsLXFBC', 'FREIGHTNO'));
 JS
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

@@ -290,12 +290,10 @@ TEST_F(Desk, TheFreightBillScreenRunsAMacroEndToEnd) {
     const fs::path shot = artifacts / "lxdesk-screen.png";
     fs::remove(shot);
     std::string source = "print('open', ui.UIAppIsOpen, ui.CompanyID);\n";
-    // The demo's bill: its number typed into the number field as a user does,
-    // then read through the data source's published Read (the screen's own
-    // recall on a typed number comes with the header's handlers).
+    // The demo's bill: its number typed into the number field as a user
+    // does; the screen recalls the bill on the typed number.
     if (!bill.empty())
         source += "type('fecFreightNo', '" + bill + "');\n"
-                  "if (!ui.UIDSControls('adsLXFBC').Read()) throw new Error('no bill " + bill + "');\n"
                   "print('bill', value('adsLXFBC', 'FREIGHTNO'), value('adsLXFBC', 'DESC'));\n";
     const Ran r = macro(source, {"--screenshot", shot.string()}, "LX2000");
     ASSERT_EQ(r.exit, 0) << report(r);

@@ -1,0 +1,506 @@
+// The bill header of the freight bill screen, at work on a copy of the demo
+// site (lxadmin demo: company DEMO, signed on as ADMIN): recalling a bill by
+// typing its number, a new bill's defaults, the vendor and amount checks,
+// Save with its header checks, Delete, the entry modes, the save-changes
+// question on closing and Print.  The real control, session, data sources
+// and views; messages are read from the session's error display and the
+// message service's log.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "control.h"
+#include "error_display.h"
+#include "filter_text.h"
+#include "kestav_field_edit.h"
+#include "kestav_session.h"
+#include "message_service.h"
+#include "program_registry.h"
+#include "ui_error.h"
+#include "view_harness.h"
+
+using kv::lx2000::KESTAVLX2000UICtrl;
+using kv::ui::KestavDataSource;
+using kv::ui::KestavFieldEditControl;
+using kv::ui::KestavSessionMgr;
+using kv::ui::MessageService;
+namespace fs = std::filesystem;
+
+namespace {
+
+const bool kEnvironment = [] {
+    qputenv("KESTAV_SESSION_DATE", "20261213");
+    qputenv("KESTAV_HELP", KV_HELP_DIR);
+    return true;
+}();
+
+// The demo site, made once by the built lxadmin beside this program; each
+// test works on its own copy.
+const QString& demoTemplate() {
+    static QTemporaryDir dir;
+    static const QString site = [] {
+        const QString out = dir.filePath(QStringLiteral("demo"));
+        QProcess p;
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/lxadmin"),
+                {QStringLiteral("demo"), out});
+        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+            ADD_FAILURE() << "lxadmin demo failed: " << p.readAllStandardError().toStdString();
+            return QString();
+        }
+        return out;
+    }();
+    return site;
+}
+
+// The screen with its save operations reachable from the tests.
+class Screen : public KESTAVLX2000UICtrl {
+public:
+    using KESTAVLX2000UICtrl::SaveRecord;
+    using KESTAVLX2000UICtrl::UnsavedChangesExist;
+};
+
+class HeaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(demoTemplate().isEmpty());
+        fs::copy(demoTemplate().toStdString(), siteDir(), fs::copy_options::recursive);
+        messages.reset();
+        messages.setScripted(true);
+        ASSERT_EQ(0, kvSignOn(siteDir().c_str(), "DEMO", "ADMIN", nullptr, &session)) << kvLastSignOnError();
+        ctl = std::make_unique<Screen>();
+        ctl->setObjectHandle(KestavSessionMgr::makeHandle(QString::fromStdString(siteDir()), QStringLiteral("DEMO"),
+                                                          QStringLiteral("ADMIN"),
+                                                          KestavSessionMgr::shareSession(session)));
+        ctl->OpenUIApp();
+        ASSERT_TRUE(ctl->UIAppIsOpen()) << log().join(QLatin1Char('\n')).toStdString();
+        messages.takeLog();
+    }
+    void TearDown() override {
+        ctl.reset();
+        if (session) {
+            KestavSessionMgr::unshareSession(session);
+            kvSignOff(session);
+        }
+        messages.reset();
+    }
+    std::string siteDir() const { return tmp.filePath(QStringLiteral("site")).toStdString(); }
+
+    // Types text into a field edit and leaves it, as a user does: the value
+    // goes to the field with the screen's checks.
+    static void type(KestavFieldEditControl* f, const QString& text) {
+        f->setText(text);
+        f->SaveValueToField();
+    }
+    QString value(KestavDataSource* ds, const char* field) {
+        return ds->fields()->Item(QLatin1String(field))->value().toString();
+    }
+    bool enabled(const char* name) { return ctl->wrapper(QLatin1String(name))->Enabled(); }
+    QString labels() {
+        return ctl->lblTotalFreight->text() + QLatin1Char(' ') + ctl->lblTotalCharges->text() + QLatin1Char(' ') +
+               ctl->lblTotalAmount->text();
+    }
+    // The next error display shown is read: "severity:number" per message.
+    void readErrors() {
+        messages.answerDialog([this](QDialog* d) {
+            if (auto* display = qobject_cast<kv::ui::ErrorDisplayDialog*>(d)) {
+                for (int i = 0; i < display->list()->topLevelItemCount(); ++i) {
+                    const QTreeWidgetItem* item = display->list()->topLevelItem(i);
+                    errors << QStringLiteral("%1:%2").arg(item->text(0).left(1), item->text(1));
+                    texts << item->text(2);
+                }
+            }
+            return int(QDialog::Accepted);
+        });
+    }
+    // What was shown since the last call: "kind title | text".
+    QStringList log() {
+        QStringList out;
+        for (const MessageService::Shown& m : messages.takeLog())
+            out << m.kind + QLatin1Char(' ') + m.title + QStringLiteral(" | ") + m.text;
+        return out;
+    }
+    // A stored record's field, read apart from the screen ("" when there is none).
+    std::string stored(const char* viewId, const std::vector<std::pair<const char*, std::string>>& key,
+                       const char* field) {
+        vtest::View v(session, viewId);
+        v.op(KV_OP_INIT);
+        for (const auto& [name, text] : key) v.put(name, text, false);
+        return v.op(KV_OP_READ) == 0 ? v.get(field) : std::string();
+    }
+    void storeBill(const char* bill, const char* field, const char* text) {
+        vtest::View v(session, "LX0300");
+        v.op(KV_OP_INIT);
+        v.put("FREIGHTNO", bill, false);
+        ASSERT_EQ(0, v.op(KV_OP_READ));
+        ASSERT_EQ(0, v.put(field, text, false));
+        ASSERT_EQ(0, v.op(KV_OP_UPDATE));
+    }
+    int count(const char* viewId, const std::string& bill) {
+        vtest::View v(session, viewId);
+        v.browse(kv::ui::filter_text::equals(QStringLiteral("FREIGHTNO"), QString::fromStdString(bill)).toUtf8().constData());
+        int n = 0;
+        for (int16_t s = v.op(KV_OP_FETCH); s == 0; s = v.op(KV_OP_FETCH)) ++n;
+        return n;
+    }
+    // Adds a purchase order to the bill on the screen as the orders tab does.
+    void addOrder(const QString& po) {
+        type(ctl->fecPoNumber, po);
+        if (!ctl->adsLXFBD->unpostedRevisions()) {
+            ctl->adsLXFBH->fields()->Item(QStringLiteral("PONUMBER"))->setValue(po);
+            ASSERT_TRUE(ctl->landedCost()->DetailInsert(po));
+        }
+    }
+
+    QTemporaryDir tmp;
+    KvSession* session = nullptr;
+    std::unique_ptr<Screen> ctl;
+    MessageService& messages = MessageService::instance();
+    QStringList errors, texts;
+};
+
+TEST_F(HeaderTest, TypingABillsNumberRecallsItWithItsTotalsInEditMode) {
+    struct Case {
+        const char* bill;
+        const char* desc;
+        const char* labels;
+        const char* firstOrder;
+    };
+    const Case cases[] = {
+        {"FB5001", "Ocean freight, Pacific Trading", "1200.000 240.000 1440.000", "PO1001"},
+        {"FB5002", "Mixed container, Pacific Trading and Nordic Housewares", "2400.000 395.000 2795.000", "PO1001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bill);
+        type(ctl->fecFreightNo, QLatin1String(c.bill));
+        EXPECT_EQ(value(ctl->adsLXFBC, "DESC"), QLatin1String(c.desc));
+        EXPECT_EQ(ctl->fecFreightDesc->text(), QLatin1String(c.desc));
+        EXPECT_EQ(labels(), QLatin1String(c.labels));
+        EXPECT_EQ(value(ctl->adsLXFBH, "PONUMBER"), QLatin1String(c.firstOrder));
+        EXPECT_EQ(ctl->APP_Save_Button->text(), QStringLiteral("&Save"));
+        for (const char* name : {"APP_Save_Button", "APP_Delete_Button", "cmdPost", "fecFreightAmt"})
+            EXPECT_TRUE(enabled(name)) << name;
+        EXPECT_FALSE(ctl->fecFreightAmt->readOnly());
+        EXPECT_FALSE(ctl->UnsavedChangesExist());
+    }
+    EXPECT_TRUE(log().isEmpty());
+}
+
+TEST_F(HeaderTest, ANewNumberStartsAnEmptyBillWithTheOptionsDefaultsAndTheSessionDate) {
+    type(ctl->fecFreightNo, QStringLiteral("FB5001"));
+    type(ctl->fecFreightNo, QStringLiteral("FB7000"));
+    EXPECT_EQ(value(ctl->adsLXFBC, "FREIGHTNO"), QStringLiteral("FB7000"));
+    // Nothing of the bill recalled before is carried into the new one.
+    for (const auto& [field, expected] : {std::pair{"DESC", ""}, {"FREIGHTAMT", "0.000"}, {"WARFAMT", "0.000"},
+                                          {"TOTVOL", "0.0000"}, {"ALLPOAMT", "0.000"}, {"POSTED", "0"}})
+        EXPECT_EQ(value(ctl->adsLXFBC, field), QLatin1String(expected)) << field;
+    // The options' vendors (fields 5 to 11), basis (12) and the session date.
+    for (const auto& [field, expected] :
+         {std::pair{"FRGHTVEND", "FRT100"}, {"DUTYVEND", "CUS200"}, {"INSURVEND", "INS300"}, {"EXCISEVEND", "EXC400"},
+          {"WARFVEND", "PRT500"}, {"DELIVEND", "DLV600"}, {"MISCVEND", "DLV600"}, {"DISTTYPE", "0"}})
+        EXPECT_EQ(value(ctl->adsLXFBC, field), QLatin1String(expected)) << field;
+    EXPECT_EQ(ctl->adsLXFBC->fields()->Item(QStringLiteral("FREIGHTDT"))->value().toDate(), QDate(2026, 12, 13));
+    EXPECT_EQ(labels(), QStringLiteral("0.000 0.000 0.000"));
+    EXPECT_TRUE(value(ctl->adsLXFBH, "PONUMBER").isEmpty());
+    EXPECT_EQ(ctl->APP_Save_Button->text(), QStringLiteral("&Add"));
+    EXPECT_TRUE(enabled("APP_Save_Button"));
+    EXPECT_FALSE(enabled("APP_Delete_Button"));
+    EXPECT_FALSE(enabled("cmdPost"));
+    EXPECT_TRUE(log().isEmpty()) << "the defaults are not checked as a user's entry";
+}
+
+TEST_F(HeaderTest, VendorsAreCheckedAgainstThePayablesVendorsAsTheyAreTyped) {
+    struct Case {
+        KestavFieldEditControl* KESTAVLX2000UICtrl::*control;
+        const char* field;
+        const char* typed;
+        const char* kept;
+        const char* errors;
+    };
+    const Case cases[] = {
+        {&KESTAVLX2000UICtrl::fecFreightVendor, "FRGHTVEND", "NOPE", "FRT100", "E:4555"},
+        {&KESTAVLX2000UICtrl::fecFreightVendor, "FRGHTVEND", "OLD900", "FRT100", "E:4563"},
+        {&KESTAVLX2000UICtrl::fecFreightVendor, "FRGHTVEND", "", "FRT100", "E:4555"},
+        {&KESTAVLX2000UICtrl::fecInsurVendor, "INSURVEND", "NOPE", "INS300", "E:4555"},
+        {&KESTAVLX2000UICtrl::fecExciseVendor, "EXCISEVEND", "OLD900", "EXC400", "E:4563"},
+        {&KESTAVLX2000UICtrl::fecDutyVendor, "DUTYVEND", "SUP010", "SUP010", ""},
+        // A blank duty or excise vendor only warns.
+        {&KESTAVLX2000UICtrl::fecDutyVendor, "DUTYVEND", "", "", "W:4555"},
+        {&KESTAVLX2000UICtrl::fecExciseVendor, "EXCISEVEND", "", "", "W:4555"},
+        // Wharfage, delivery and miscellaneous vendors are not looked up.
+        {&KESTAVLX2000UICtrl::fecWarfVendor, "WARFVEND", "NOPE", "NOPE", ""},
+        {&KESTAVLX2000UICtrl::fecMiscVendor, "MISCVEND", "OLD900", "OLD900", ""},
+    };
+    type(ctl->fecFreightNo, QStringLiteral("FB7000"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- '" + c.typed + "'");
+        errors.clear();
+        if (*c.errors) readErrors();
+        type((*ctl).*(c.control), QLatin1String(c.typed));
+        EXPECT_EQ(value(ctl->adsLXFBC, c.field), QLatin1String(c.kept));
+        EXPECT_EQ(((*ctl).*(c.control))->text(), QLatin1String(c.kept)) << "the control shows the field's value";
+        EXPECT_EQ(errors.join(QLatin1Char(' ')), QLatin1String(c.errors));
+        EXPECT_EQ(messages.pendingAnswers(), 0);
+    }
+}
+
+TEST_F(HeaderTest, APositiveFreightAmountIsCheckedAgainstTheFreightVendor) {
+    struct Case {
+        const char* freightVendor;
+        const char* typed;
+        const char* kept;
+        const char* errors;
+    };
+    const Case cases[] = {
+        {"OLD900", "500", "1200.000", "E:4563"},
+        {"GONE77", "500", "1200.000", "E:4555"},
+        {"FRT100", "500", "500.000", ""},
+        // Zero or less is accepted with a warning (posting refuses it later).
+        {"OLD900", "0", "0.000", "W:4556"},
+        {"OLD900", "-5", "-5.000", "W:4556"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.freightVendor) + ", " + c.typed);
+        storeBill("FB5001", "FRGHTVEND", c.freightVendor);
+        type(ctl->fecFreightNo, QStringLiteral("FB5002"));
+        type(ctl->fecFreightNo, QStringLiteral("FB5001"));
+        // The duty vendor typed last leaves an active vendor in the vendor
+        // view: the freight amount's check must not take it.
+        type(ctl->fecDutyVendor, QStringLiteral("SUP020"));
+        errors.clear();
+        texts.clear();
+        if (*c.errors) readErrors();
+        type(ctl->fecFreightAmt, QLatin1String(c.typed));
+        EXPECT_EQ(value(ctl->adsLXFBC, "FREIGHTAMT"), QLatin1String(c.kept));
+        EXPECT_EQ(errors.join(QLatin1Char(' ')), QLatin1String(c.errors));
+        if (QLatin1String(c.errors) == QLatin1String("W:4556")) {
+            EXPECT_TRUE(texts.value(0).startsWith(ctl->uiText(4002))) << texts.value(0).toStdString();
+        }
+        // Leave the bill unchanged for the next case.
+        ctl->adsLXFBC->Read();
+    }
+}
+
+TEST_F(HeaderTest, SaveRunsEveryHeaderCheckAndStoresNothingWhenOneFails) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> typed;  // control name, text
+        const char* errors;
+    };
+    const Case cases[] = {
+        {"all good, zero charges", {{"fecTotVolume", "2"}}, ""},
+        {"no number", {{"fecFreightNo", ""}, {"fecTotVolume", "2"}}, "E:4553"},
+        {"no date", {{"fecTotVolume", "2"}, {"fecFreightDt", ""}}, "E:4554"},
+        {"negative charges",
+         {{"fecTotVolume", "2"}, {"fecFreightExAmt", "-1"}, {"fecDeliveryAmt", "-2"}, {"fecWarfAmt", "-3"}},
+         "E:4556 E:4556 E:4556"},
+        {"no volume by volume", {}, "E:4556"},
+        {"no weight by weight, a volume", {{"fecDistType", "By weight"}, {"fecTotVolume", "2"}}, "E:4556"},
+        {"a weight by weight", {{"fecDistType", "By weight"}, {"fecTotweight", "3"}}, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString bill = QStringLiteral("FB70%1").arg(++n, 2, 10, QLatin1Char('0'));
+        type(ctl->fecFreightNo, bill);
+        for (const auto& [name, text] : c.typed) {
+            auto* f = ctl->findChild<KestavFieldEditControl*>(QLatin1String(name));
+            ASSERT_NE(f, nullptr) << name;
+            type(f, QLatin1String(text));
+        }
+        errors.clear();
+        if (*c.errors) readErrors();
+        const bool saved = ctl->SaveRecord();
+        EXPECT_EQ(errors.join(QLatin1Char(' ')), QLatin1String(c.errors));
+        EXPECT_EQ(saved, !*c.errors);
+        EXPECT_EQ(count("LX0300", bill.toStdString()) + count("LX0300", ""), *c.errors ? 0 : 1);
+        EXPECT_EQ(ctl->APP_Save_Button->text(), *c.errors ? QStringLiteral("&Add") : QStringLiteral("&Save"));
+    }
+    EXPECT_EQ(messages.pendingAnswers(), 0);
+}
+
+TEST_F(HeaderTest, AfterASaveTheBillHoldsTheSumsOverAllItsStoredOrders) {
+    type(ctl->fecFreightNo, QStringLiteral("FB7100"));
+    type(ctl->fecFreightAmt, QStringLiteral("600"));
+    type(ctl->fecTotVolume, QStringLiteral("5"));
+    addOrder(QStringLiteral("PO1002"));
+    ASSERT_TRUE(ctl->SaveRecord()) << log().join(QLatin1Char('\n')).toStdString();
+    ctl->adsLXFBH->Init();
+    addOrder(QStringLiteral("PO1001"));
+    ASSERT_TRUE(ctl->SaveRecord()) << log().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(count("LX0301", "FB7100"), 2);
+
+    // The sums computed here from the stored orders, apart from the screen.
+    auto sum = [&](const char* field) {
+        double total = 0;
+        for (const char* po : {"PO1001", "PO1002"})
+            total += std::stod(stored("LX0301", {{"FREIGHTNO", "FB7100"}, {"PONUMBER", po}}, field));
+        return total;
+    };
+    const std::pair<const char*, const char*> totals[] = {
+        {"ALLPOVOL", "POVOLUME"}, {"ALLPOWGT", "POWEIGHT"}, {"ALLPOAMT", "POAMOUNT"}};
+    EXPECT_GT(sum("POAMOUNT"), 0);
+    for (const auto& [billField, orderField] : totals)
+        EXPECT_DOUBLE_EQ(std::stod(stored("LX0300", {{"FREIGHTNO", "FB7100"}}, billField)), sum(orderField))
+            << billField;
+
+    // Recalled, the bill shows them on the summary page.
+    type(ctl->fecFreightNo, QStringLiteral("FB5001"));
+    type(ctl->fecFreightNo, QStringLiteral("FB7100"));
+    EXPECT_DOUBLE_EQ(ctl->fecAllPOAmount->text().toDouble(), sum("POAMOUNT"));
+    EXPECT_EQ(labels(), QStringLiteral("600.000 0.000 600.000"));
+}
+
+TEST_F(HeaderTest, AProcessDyingBetweenTheOrderAndTheBillStoresNeither) {
+    type(ctl->fecFreightNo, QStringLiteral("FB7200"));
+    type(ctl->fecFreightAmt, QStringLiteral("600"));
+    type(ctl->fecTotVolume, QStringLiteral("5"));
+    addOrder(QStringLiteral("PO1002"));
+    const pid_t pid = fork();
+    if (pid == 0) {
+        QObject::connect(ctl->adsLXFBH, &KestavDataSource::OnRecordChanged, ctl->adsLXFBH,
+                         [](int reason, kv::ui::KestavField*, kv::ui::KestavFields*) {
+                             if (reason == KestavDataSource::ReasonInsert) _exit(3);
+                         });
+        ctl->SaveRecord();
+        _exit(4);  // never reached the point between the order and the bill
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(3, WEXITSTATUS(status)) << "the child did not stop between the order and the bill";
+    EXPECT_EQ(count("LX0300", "FB7200"), 0);
+    EXPECT_EQ(count("LX0301", "FB7200"), 0);
+    EXPECT_EQ(count("LX0302", "FB7200"), 0);
+}
+
+TEST_F(HeaderTest, DeletingTheOnlyOrderDeletesTheBill) {
+    struct Case {
+        const char* bill;
+        int ordersLeft;
+    };
+    for (const Case& c : {Case{"FB5001", 0}, Case{"FB5002", 1}}) {
+        SCOPED_TRACE(c.bill);
+        type(ctl->fecFreightNo, QLatin1String(c.bill));
+        const QString deleted = value(ctl->adsLXFBH, "PONUMBER");
+        messages.answerMessage(QMessageBox::Yes);  // the order's delete question
+        ctl->APP_Delete_Button->click();
+        if (messages.pendingAnswers()) {  // no question was asked
+            messages.reset();
+            messages.setScripted(true);
+        }
+        EXPECT_EQ(count("LX0301", c.bill), c.ordersLeft);
+        EXPECT_EQ(count("LX0300", c.bill), c.ordersLeft ? 1 : 0);
+        EXPECT_TRUE(stored("LX0301", {{"FREIGHTNO", c.bill}, {"PONUMBER", deleted.toStdString()}}, "PONUMBER").empty());
+        if (c.ordersLeft) {
+            EXPECT_EQ(value(ctl->adsLXFBC, "FREIGHTNO"), QLatin1String(c.bill));
+            EXPECT_FALSE(value(ctl->adsLXFBH, "PONUMBER").isEmpty());
+            EXPECT_NE(value(ctl->adsLXFBH, "PONUMBER"), deleted);
+        } else {
+            EXPECT_EQ(count("LX0302", c.bill), 0);
+            EXPECT_TRUE(value(ctl->adsLXFBC, "FREIGHTNO").isEmpty());
+            EXPECT_EQ(ctl->APP_Save_Button->text(), QStringLiteral("&Add"));
+            EXPECT_FALSE(enabled("APP_Delete_Button"));
+            EXPECT_EQ(labels(), QStringLiteral("0.000 0.000 0.000"));
+        }
+    }
+}
+
+TEST_F(HeaderTest, APostedBillIsShownReadOnly) {
+    storeBill("FB5001", "POSTED", "1");
+    type(ctl->fecFreightNo, QStringLiteral("FB5001"));
+    EXPECT_EQ(labels(), QStringLiteral("1200.000 240.000 1440.000"));
+    for (const char* name : {"APP_Save_Button", "APP_Delete_Button", "cmdPost", "fecFreightAmt", "fecFreightVendor"})
+        EXPECT_FALSE(enabled(name)) << name;
+    for (KestavFieldEditControl* f : {ctl->fecFreightDesc, ctl->fecFreightAmt, ctl->fecTotVolume})
+        EXPECT_TRUE(f->readOnly()) << f->objectName().toStdString();
+    EXPECT_FALSE(ctl->fecPoNumber->entryEnabled());
+    EXPECT_FALSE(ctl->fecPoNumber->finderEnabled());
+    // An unposted bill afterwards is editable again.
+    type(ctl->fecFreightNo, QStringLiteral("FB5002"));
+    EXPECT_TRUE(enabled("APP_Save_Button"));
+    EXPECT_TRUE(enabled("cmdPost"));
+    EXPECT_TRUE(ctl->fecPoNumber->entryEnabled());
+    EXPECT_TRUE(ctl->fecPoNumber->finderEnabled());
+}
+
+TEST_F(HeaderTest, ClosingWithChangesAsksToSaveThem) {
+    struct Case {
+        QMessageBox::StandardButton answer;
+        bool closes;
+        const char* storedDesc;
+    };
+    const Case cases[] = {
+        {QMessageBox::Cancel, false, "Ocean freight, Pacific Trading"},
+        {QMessageBox::No, true, "Ocean freight, Pacific Trading"},
+        {QMessageBox::Yes, true, "Changed on the screen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        if (!ctl->UIAppIsOpen()) ctl->OpenUIApp();
+        type(ctl->fecFreightNo, QStringLiteral("FB5001"));
+        type(ctl->fecFreightDesc, QStringLiteral("Changed on the screen"));
+        ASSERT_TRUE(ctl->UnsavedChangesExist());
+        messages.takeLog();
+        messages.answerMessage(c.answer);
+        EXPECT_EQ(ctl->QueryCloseUIApp(), c.closes);
+        const QStringList shown = log();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].contains(QStringLiteral("FB5001"))) << shown[0].toStdString();
+        EXPECT_EQ(stored("LX0300", {{"FREIGHTNO", "FB5001"}}, "DESC"), c.storedDesc);
+        if (c.closes) ctl->CloseUIApp();
+        else EXPECT_TRUE(ctl->UIAppIsOpen());
+    }
+}
+
+TEST_F(HeaderTest, PrintLaunchesTheReportInTheScreensSession) {
+    type(ctl->fecFreightNo, QStringLiteral("FB5002"));
+    QString parameters;
+    QWidget* over = nullptr;
+    kv::ui::programs::registerProgram(QStringLiteral("LX5000"),
+                                      [&](const kv::ui::UiLaunch& l, const QString&, QWidget* parent) {
+                                          parameters = l.parameters;
+                                          over = parent;
+                                          return QStringLiteral("FREIGHTNO=FB5002\n");
+                                      });
+    ctl->menuPrint();
+    EXPECT_TRUE(parameters.startsWith(QStringLiteral("FREIGHTNO=FB5002\n"))) << parameters.toStdString();
+    // The session's handle follows: the report opens this session.
+    for (const char* key : {"SITE=", "COMPANY=DEMO", "USER=ADMIN", "SESSION="})
+        EXPECT_TRUE(parameters.contains(QLatin1String(key))) << key;
+    EXPECT_EQ(over, ctl->window());
+    QObject* self = ctl.get();
+    EXPECT_EQ(ctl->CreateFieldEdit(&self, QStringLiteral("FB5002")), QStringLiteral("FB5002"));
+    kv::ui::programs::unregisterProgram(QStringLiteral("LX5000"));
+    EXPECT_TRUE(log().isEmpty());
+}
+
+TEST_F(HeaderTest, APrintThatCannotBeStartedSaysSoAndTheScreenStaysOpen) {
+    type(ctl->fecFreightNo, QStringLiteral("FB5001"));
+    QTemporaryDir dir;
+    const QString registry = dir.filePath(QStringLiteral("uiprograms.txt"));
+    QFile f(registry);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    qputenv("KESTAV_UI_PROGRAMS", registry.toLocal8Bit());
+    messages.answerMessage(QMessageBox::Ok);
+    ctl->cmdPrint->click();
+    qunsetenv("KESTAV_UI_PROGRAMS");
+    const QStringList shown = log();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("LX5000"))) << shown[0].toStdString();
+    EXPECT_TRUE(ctl->UIAppIsOpen());
+    EXPECT_NE(ctl->uiSession(), nullptr);
+    EXPECT_EQ(value(ctl->adsLXFBC, "FREIGHTNO"), QStringLiteral("FB5001"));
+}
+
+}  // namespace
