@@ -45,6 +45,7 @@ extern "C" __attribute__((visibility("default"))) int kvUiProgramRun(const char*
         std::unique_ptr<KestavDBLink> link(mgr.OpenDBLink(1, 0));
         kv::lx::report::ReportData data;
         if (!kv::lx::report::readReport(*link, freightNo, data)) {
+            link.reset();  // before the session that owns it closes
             mgr.Close();
             return answer(QString(), result, resultSize);
         }

@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 
@@ -482,6 +484,25 @@ TEST_F(HeaderTest, PrintLaunchesTheReportInTheScreensSession) {
     EXPECT_EQ(ctl->CreateFieldEdit(&self, QStringLiteral("FB5002")), QStringLiteral("FB5002"));
     kv::ui::programs::unregisterProgram(QStringLiteral("LX5000"));
     EXPECT_TRUE(log().isEmpty());
+}
+
+TEST_F(HeaderTest, TheReportProgramOpensTheBillInTheScreensSession) {
+    // The registered report program itself: its preview is closed as soon as it shows.
+    QTimer closer;
+    bool previewed = false;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            previewed = modal->windowTitle().contains(QStringLiteral("FB5002"));
+            if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+        }
+    });
+    closer.start(50);
+    QObject* self = ctl.get();
+    EXPECT_EQ(ctl->CreateFieldEdit(&self, QStringLiteral("FB5002")), QStringLiteral("FB5002"));
+    EXPECT_TRUE(previewed);
+    // A bill the report does not find returns no number.
+    EXPECT_EQ(ctl->CreateFieldEdit(&self, QStringLiteral("FB9999")), QString());
+    EXPECT_TRUE(ctl->UIAppIsOpen());
 }
 
 TEST_F(HeaderTest, APrintThatCannotBeStartedSaysSoAndTheScreenStaysOpen) {
