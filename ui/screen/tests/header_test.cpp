@@ -1,116 +1,39 @@
-// The bill header of the freight bill screen, at work on a copy of the demo
-// site (lxadmin demo: company DEMO, signed on as ADMIN): recalling a bill by
-// typing its number, a new bill's defaults, the vendor and amount checks,
-// Save with its header checks, Delete, the entry modes, the save-changes
-// question on closing and Print.  The real control, session, data sources
-// and views; messages are read from the session's error display and the
-// message service's log.
+// The bill header of the freight bill screen at work over a fresh demo site
+// (screen_fixture.h): recalling a bill by typing its number, a new bill's
+// defaults, the vendor and amount checks, Save with its header checks and
+// its storing, Delete, the entry modes, the save-changes question on closing
+// and Print.  Messages are read from the session's error display and the
+// message service's log; what is stored is read through a second session.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QDialog>
-#include <QLabel>
-#include <QProcess>
-#include <QPushButton>
 #include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
-#include <filesystem>
 
-#include "control.h"
 #include "error_display.h"
 #include "filter_text.h"
 #include "kestav_field_edit.h"
-#include "kestav_session.h"
-#include "message_service.h"
 #include "program_registry.h"
-#include "ui_error.h"
+#include "screen_fixture.h"
 #include "view_harness.h"
 
 using kv::lx2000::KESTAVLX2000UICtrl;
 using kv::ui::KestavDataSource;
 using kv::ui::KestavFieldEditControl;
-using kv::ui::KestavSessionMgr;
-using kv::ui::MessageService;
-namespace fs = std::filesystem;
 
 namespace {
 
-const bool kEnvironment = [] {
-    qputenv("KESTAV_SESSION_DATE", "20261213");
-    qputenv("KESTAV_HELP", KV_HELP_DIR);
-    return true;
-}();
-
-// The demo site, made once by the built lxadmin beside this program; each
-// test works on its own copy.
-const QString& demoTemplate() {
-    static QTemporaryDir dir;
-    static const QString site = [] {
-        const QString out = dir.filePath(QStringLiteral("demo"));
-        QProcess p;
-        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/lxadmin"),
-                {QStringLiteral("demo"), out});
-        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-            ADD_FAILURE() << "lxadmin demo failed: " << p.readAllStandardError().toStdString();
-            return QString();
-        }
-        return out;
-    }();
-    return site;
-}
-
-// The screen with its save operations reachable from the tests.
-class Screen : public KESTAVLX2000UICtrl {
-public:
-    using KESTAVLX2000UICtrl::SaveRecord;
-    using KESTAVLX2000UICtrl::UnsavedChangesExist;
-};
-
-class HeaderTest : public ::testing::Test {
+class HeaderTest : public screentest::ScreenFixture {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(demoTemplate().isEmpty());
-        fs::copy(demoTemplate().toStdString(), siteDir(), fs::copy_options::recursive);
-        messages.reset();
-        messages.setScripted(true);
-        ASSERT_EQ(0, kvSignOn(siteDir().c_str(), "DEMO", "ADMIN", nullptr, &session)) << kvLastSignOnError();
-        ctl = std::make_unique<Screen>();
-        ctl->setObjectHandle(KestavSessionMgr::makeHandle(QString::fromStdString(siteDir()), QStringLiteral("DEMO"),
-                                                          QStringLiteral("ADMIN"),
-                                                          KestavSessionMgr::shareSession(session)));
-        ctl->OpenUIApp();
-        ASSERT_TRUE(ctl->UIAppIsOpen()) << log().join(QLatin1Char('\n')).toStdString();
-        messages.takeLog();
-    }
-    void TearDown() override {
-        ctl.reset();
-        if (session) {
-            KestavSessionMgr::unshareSession(session);
-            kvSignOff(session);
-        }
-        messages.reset();
-    }
-    std::string siteDir() const { return tmp.filePath(QStringLiteral("site")).toStdString(); }
-
-    // Types text into a field edit and leaves it, as a user does: the value
-    // goes to the field with the screen's checks.
-    static void type(KestavFieldEditControl* f, const QString& text) {
-        f->setText(text);
-        f->SaveValueToField();
-    }
-    QString value(KestavDataSource* ds, const char* field) {
-        return ds->fields()->Item(QLatin1String(field))->value().toString();
-    }
-    bool enabled(const char* name) { return ctl->wrapper(QLatin1String(name))->Enabled(); }
-    QString labels() {
-        return ctl->lblTotalFreight->text() + QLatin1Char(' ') + ctl->lblTotalCharges->text() + QLatin1Char(' ') +
-               ctl->lblTotalAmount->text();
-    }
-    // The next error display shown is read: "severity:number" per message.
+    // The next error display shown is read: "severity:number" per message
+    // (E error, W warning), and its texts.
     void readErrors() {
         messages.answerDialog([this](QDialog* d) {
             if (auto* display = qobject_cast<kv::ui::ErrorDisplayDialog*>(d)) {
@@ -123,23 +46,20 @@ protected:
             return int(QDialog::Accepted);
         });
     }
-    // What was shown since the last call: "kind title | text".
-    QStringList log() {
-        QStringList out;
-        for (const MessageService::Shown& m : messages.takeLog())
-            out << m.kind + QLatin1Char(' ') + m.title + QStringLiteral(" | ") + m.text;
-        return out;
+    QString labels() {
+        return ctl->lblTotalFreight->text() + QLatin1Char(' ') + ctl->lblTotalCharges->text() + QLatin1Char(' ') +
+               ctl->lblTotalAmount->text();
     }
     // A stored record's field, read apart from the screen ("" when there is none).
     std::string stored(const char* viewId, const std::vector<std::pair<const char*, std::string>>& key,
                        const char* field) {
-        vtest::View v(session, viewId);
+        vtest::View v(reader(), viewId);
         v.op(KV_OP_INIT);
         for (const auto& [name, text] : key) v.put(name, text, false);
         return v.op(KV_OP_READ) == 0 ? v.get(field) : std::string();
     }
     void storeBill(const char* bill, const char* field, const char* text) {
-        vtest::View v(session, "LX0300");
+        vtest::View v(reader(), "LX0300");
         v.op(KV_OP_INIT);
         v.put("FREIGHTNO", bill, false);
         ASSERT_EQ(0, v.op(KV_OP_READ));
@@ -147,25 +67,29 @@ protected:
         ASSERT_EQ(0, v.op(KV_OP_UPDATE));
     }
     int count(const char* viewId, const std::string& bill) {
-        vtest::View v(session, viewId);
-        v.browse(kv::ui::filter_text::equals(QStringLiteral("FREIGHTNO"), QString::fromStdString(bill)).toUtf8().constData());
+        vtest::View v(reader(), viewId);
+        v.browse(kv::ui::filter_text::equals(QStringLiteral("FREIGHTNO"), QString::fromStdString(bill))
+                     .toUtf8()
+                     .constData());
         int n = 0;
         for (int16_t s = v.op(KV_OP_FETCH); s == 0; s = v.op(KV_OP_FETCH)) ++n;
         return n;
     }
     // Adds a purchase order to the bill on the screen as the orders tab does.
     void addOrder(const QString& po) {
-        type(ctl->fecPoNumber, po);
+        type(QStringLiteral("fecPoNumber"), po);
         if (!ctl->adsLXFBD->unpostedRevisions()) {
             ctl->adsLXFBH->fields()->Item(QStringLiteral("PONUMBER"))->setValue(po);
             ASSERT_TRUE(ctl->landedCost()->DetailInsert(po));
         }
     }
+    // Closing asks nothing: there are no unsaved changes.
+    bool closesWithoutAsking() {
+        shown();
+        const bool closes = ctl->QueryCloseUIApp();
+        return closes && shown().isEmpty();
+    }
 
-    QTemporaryDir tmp;
-    KvSession* session = nullptr;
-    std::unique_ptr<Screen> ctl;
-    MessageService& messages = MessageService::instance();
     QStringList errors, texts;
 };
 
@@ -182,73 +106,74 @@ TEST_F(HeaderTest, TypingABillsNumberRecallsItWithItsTotalsInEditMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bill);
-        type(ctl->fecFreightNo, QLatin1String(c.bill));
-        EXPECT_EQ(value(ctl->adsLXFBC, "DESC"), QLatin1String(c.desc));
+        type(QStringLiteral("fecFreightNo"), QLatin1String(c.bill));
+        EXPECT_EQ(value(QStringLiteral("adsLXFBC"), QStringLiteral("DESC")), QLatin1String(c.desc));
         EXPECT_EQ(ctl->fecFreightDesc->text(), QLatin1String(c.desc));
         EXPECT_EQ(labels(), QLatin1String(c.labels));
-        EXPECT_EQ(value(ctl->adsLXFBH, "PONUMBER"), QLatin1String(c.firstOrder));
+        EXPECT_EQ(value(QStringLiteral("adsLXFBH"), QStringLiteral("PONUMBER")), QLatin1String(c.firstOrder));
         EXPECT_EQ(ctl->APP_Save_Button->text(), QStringLiteral("&Save"));
         for (const char* name : {"APP_Save_Button", "APP_Delete_Button", "cmdPost", "fecFreightAmt"})
             EXPECT_TRUE(enabled(name)) << name;
         EXPECT_FALSE(ctl->fecFreightAmt->readOnly());
-        EXPECT_FALSE(ctl->UnsavedChangesExist());
+        EXPECT_TRUE(closesWithoutAsking());
     }
-    EXPECT_TRUE(log().isEmpty());
+    EXPECT_TRUE(shown().isEmpty());
 }
 
 TEST_F(HeaderTest, ANewNumberStartsAnEmptyBillWithTheOptionsDefaultsAndTheSessionDate) {
-    type(ctl->fecFreightNo, QStringLiteral("FB5001"));
-    type(ctl->fecFreightNo, QStringLiteral("FB7000"));
-    EXPECT_EQ(value(ctl->adsLXFBC, "FREIGHTNO"), QStringLiteral("FB7000"));
+    type(QStringLiteral("fecFreightNo"), QStringLiteral("FB5001"));
+    type(QStringLiteral("fecFreightNo"), QStringLiteral("FB7000"));
+    EXPECT_EQ(value(QStringLiteral("adsLXFBC"), QStringLiteral("FREIGHTNO")), QStringLiteral("FB7000"));
     // Nothing of the bill recalled before is carried into the new one.
     for (const auto& [field, expected] : {std::pair{"DESC", ""}, {"FREIGHTAMT", "0.000"}, {"WARFAMT", "0.000"},
                                           {"TOTVOL", "0.0000"}, {"ALLPOAMT", "0.000"}, {"POSTED", "0"}})
-        EXPECT_EQ(value(ctl->adsLXFBC, field), QLatin1String(expected)) << field;
+        EXPECT_EQ(value(QStringLiteral("adsLXFBC"), QLatin1String(field)), QLatin1String(expected)) << field;
     // The options' vendors (fields 5 to 11), basis (12) and the session date.
     for (const auto& [field, expected] :
          {std::pair{"FRGHTVEND", "FRT100"}, {"DUTYVEND", "CUS200"}, {"INSURVEND", "INS300"}, {"EXCISEVEND", "EXC400"},
           {"WARFVEND", "PRT500"}, {"DELIVEND", "DLV600"}, {"MISCVEND", "DLV600"}, {"DISTTYPE", "0"}})
-        EXPECT_EQ(value(ctl->adsLXFBC, field), QLatin1String(expected)) << field;
+        EXPECT_EQ(value(QStringLiteral("adsLXFBC"), QLatin1String(field)), QLatin1String(expected)) << field;
     EXPECT_EQ(ctl->adsLXFBC->fields()->Item(QStringLiteral("FREIGHTDT"))->value().toDate(), QDate(2026, 12, 13));
     EXPECT_EQ(labels(), QStringLiteral("0.000 0.000 0.000"));
-    EXPECT_TRUE(value(ctl->adsLXFBH, "PONUMBER").isEmpty());
+    EXPECT_TRUE(value(QStringLiteral("adsLXFBH"), QStringLiteral("PONUMBER")).isEmpty());
     EXPECT_EQ(ctl->APP_Save_Button->text(), QStringLiteral("&Add"));
     EXPECT_TRUE(enabled("APP_Save_Button"));
     EXPECT_FALSE(enabled("APP_Delete_Button"));
     EXPECT_FALSE(enabled("cmdPost"));
-    EXPECT_TRUE(log().isEmpty()) << "the defaults are not checked as a user's entry";
+    EXPECT_TRUE(shown().isEmpty()) << "the defaults are not checked as a user's entry";
 }
 
 TEST_F(HeaderTest, VendorsAreCheckedAgainstThePayablesVendorsAsTheyAreTyped) {
     struct Case {
-        KestavFieldEditControl* KESTAVLX2000UICtrl::*control;
+        const char* control;
         const char* field;
         const char* typed;
         const char* kept;
         const char* errors;
     };
     const Case cases[] = {
-        {&KESTAVLX2000UICtrl::fecFreightVendor, "FRGHTVEND", "NOPE", "FRT100", "E:4555"},
-        {&KESTAVLX2000UICtrl::fecFreightVendor, "FRGHTVEND", "OLD900", "FRT100", "E:4563"},
-        {&KESTAVLX2000UICtrl::fecFreightVendor, "FRGHTVEND", "", "FRT100", "E:4555"},
-        {&KESTAVLX2000UICtrl::fecInsurVendor, "INSURVEND", "NOPE", "INS300", "E:4555"},
-        {&KESTAVLX2000UICtrl::fecExciseVendor, "EXCISEVEND", "OLD900", "EXC400", "E:4563"},
-        {&KESTAVLX2000UICtrl::fecDutyVendor, "DUTYVEND", "SUP010", "SUP010", ""},
+        {"fecFreightVendor", "FRGHTVEND", "NOPE", "FRT100", "E:4555"},
+        {"fecFreightVendor", "FRGHTVEND", "OLD900", "FRT100", "E:4563"},
+        {"fecFreightVendor", "FRGHTVEND", "", "FRT100", "E:4555"},
+        {"fecInsurVendor", "INSURVEND", "NOPE", "INS300", "E:4555"},
+        {"fecExciseVendor", "EXCISEVEND", "OLD900", "EXC400", "E:4563"},
+        {"fecDutyVendor", "DUTYVEND", "SUP010", "SUP010", ""},
         // A blank duty or excise vendor only warns.
-        {&KESTAVLX2000UICtrl::fecDutyVendor, "DUTYVEND", "", "", "W:4555"},
-        {&KESTAVLX2000UICtrl::fecExciseVendor, "EXCISEVEND", "", "", "W:4555"},
+        {"fecDutyVendor", "DUTYVEND", "", "", "W:4555"},
+        {"fecExciseVendor", "EXCISEVEND", "", "", "W:4555"},
         // Wharfage, delivery and miscellaneous vendors are not looked up.
-        {&KESTAVLX2000UICtrl::fecWarfVendor, "WARFVEND", "NOPE", "NOPE", ""},
-        {&KESTAVLX2000UICtrl::fecMiscVendor, "MISCVEND", "OLD900", "OLD900", ""},
+        {"fecWarfVendor", "WARFVEND", "NOPE", "NOPE", ""},
+        {"fecMiscVendor", "MISCVEND", "OLD900", "OLD900", ""},
     };
-    type(ctl->fecFreightNo, QStringLiteral("FB7000"));
+    type(QStringLiteral("fecFreightNo"), QStringLiteral("FB7000"));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " <- '" + c.typed + "'");
         errors.clear();
         if (*c.errors) readErrors();
-        type((*ctl).*(c.control), QLatin1String(c.typed));
-        EXPECT_EQ(value(ctl->adsLXFBC, c.field), QLatin1String(c.kept));
-        EXPECT_EQ(((*ctl).*(c.control))->text(), QLatin1String(c.kept)) << "the control shows the field's value";
+        type(QLatin1String(c.control), QLatin1String(c.typed));
+        EXPECT_EQ(value(QStringLiteral("adsLXFBC"), QLatin1String(c.field)), QLatin1String(c.kept));
+        EXPECT_EQ(ctl->findChild<KestavFieldEditControl*>(QLatin1String(c.control))->text(), QLatin1String(c.kept))
+            << "the control shows the field's value";
         EXPECT_EQ(errors.join(QLatin1Char(' ')), QLatin1String(c.errors));
         EXPECT_EQ(messages.pendingAnswers(), 0);
     }
@@ -272,16 +197,16 @@ TEST_F(HeaderTest, APositiveFreightAmountIsCheckedAgainstTheFreightVendor) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.freightVendor) + ", " + c.typed);
         storeBill("FB5001", "FRGHTVEND", c.freightVendor);
-        type(ctl->fecFreightNo, QStringLiteral("FB5002"));
-        type(ctl->fecFreightNo, QStringLiteral("FB5001"));
+        type(QStringLiteral("fecFreightNo"), QStringLiteral("FB5002"));
+        type(QStringLiteral("fecFreightNo"), QStringLiteral("FB5001"));
         // The duty vendor typed last leaves an active vendor in the vendor
         // view: the freight amount's check must not take it.
-        type(ctl->fecDutyVendor, QStringLiteral("SUP020"));
+        type(QStringLiteral("fecDutyVendor"), QStringLiteral("SUP020"));
         errors.clear();
         texts.clear();
         if (*c.errors) readErrors();
-        type(ctl->fecFreightAmt, QLatin1String(c.typed));
-        EXPECT_EQ(value(ctl->adsLXFBC, "FREIGHTAMT"), QLatin1String(c.kept));
+        type(QStringLiteral("fecFreightAmt"), QLatin1String(c.typed));
+        EXPECT_EQ(value(QStringLiteral("adsLXFBC"), QStringLiteral("FREIGHTAMT")), QLatin1String(c.kept));
         EXPECT_EQ(errors.join(QLatin1Char(' ')), QLatin1String(c.errors));
         if (QLatin1String(c.errors) == QLatin1String("W:4556")) {
             EXPECT_TRUE(texts.value(0).startsWith(ctl->uiText(4002))) << texts.value(0).toStdString();
@@ -305,24 +230,24 @@ TEST_F(HeaderTest, SaveRunsEveryHeaderCheckAndStoresNothingWhenOneFails) {
          {{"fecTotVolume", "2"}, {"fecFreightExAmt", "-1"}, {"fecDeliveryAmt", "-2"}, {"fecWarfAmt", "-3"}},
          "E:4556 E:4556 E:4556"},
         {"no volume by volume", {}, "E:4556"},
-        {"no weight by weight, a volume", {{"fecDistType", "By weight"}, {"fecTotVolume", "2"}}, "E:4556"},
-        {"a weight by weight", {{"fecDistType", "By weight"}, {"fecTotweight", "3"}}, ""},
+        {"no weight by weight, a volume", {{"fecTotVolume", "2"}, {"fecDistType", "1"}}, "E:4556"},
+        {"a weight by weight", {{"fecDistType", "1"}, {"fecTotweight", "3"}}, ""},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString bill = QStringLiteral("FB70%1").arg(++n, 2, 10, QLatin1Char('0'));
-        type(ctl->fecFreightNo, bill);
+        type(QStringLiteral("fecFreightNo"), bill);
         for (const auto& [name, text] : c.typed) {
-            auto* f = ctl->findChild<KestavFieldEditControl*>(QLatin1String(name));
-            ASSERT_NE(f, nullptr) << name;
-            type(f, QLatin1String(text));
+            // The basis is picked from its list and the date cleared as values.
+            if (QLatin1String(name) == QLatin1String("fecDistType")) ctl->fecDistType->setValue(QString::fromLatin1(text).toInt());
+            else if (QLatin1String(name) == QLatin1String("fecFreightDt")) ctl->fecFreightDt->setValue(QDate());
+            else type(QLatin1String(name), QLatin1String(text));
         }
         errors.clear();
         if (*c.errors) readErrors();
-        const bool saved = ctl->SaveRecord();
+        click(QStringLiteral("APP_Save_Button"));
         EXPECT_EQ(errors.join(QLatin1Char(' ')), QLatin1String(c.errors));
-        EXPECT_EQ(saved, !*c.errors);
         EXPECT_EQ(count("LX0300", bill.toStdString()) + count("LX0300", ""), *c.errors ? 0 : 1);
         EXPECT_EQ(ctl->APP_Save_Button->text(), *c.errors ? QStringLiteral("&Add") : QStringLiteral("&Save"));
     }
@@ -330,14 +255,15 @@ TEST_F(HeaderTest, SaveRunsEveryHeaderCheckAndStoresNothingWhenOneFails) {
 }
 
 TEST_F(HeaderTest, AfterASaveTheBillHoldsTheSumsOverAllItsStoredOrders) {
-    type(ctl->fecFreightNo, QStringLiteral("FB7100"));
-    type(ctl->fecFreightAmt, QStringLiteral("600"));
-    type(ctl->fecTotVolume, QStringLiteral("5"));
+    type(QStringLiteral("fecFreightNo"), QStringLiteral("FB7100"));
+    type(QStringLiteral("fecFreightAmt"), QStringLiteral("600"));
+    type(QStringLiteral("fecTotVolume"), QStringLiteral("5"));
     addOrder(QStringLiteral("PO1002"));
-    ASSERT_TRUE(ctl->SaveRecord()) << log().join(QLatin1Char('\n')).toStdString();
+    click(QStringLiteral("APP_Save_Button"));
+    ASSERT_EQ(count("LX0301", "FB7100"), 1) << shown().join(QLatin1Char('\n')).toStdString();
     ctl->adsLXFBH->Init();
     addOrder(QStringLiteral("PO1001"));
-    ASSERT_TRUE(ctl->SaveRecord()) << log().join(QLatin1Char('\n')).toStdString();
+    click(QStringLiteral("APP_Save_Button"));
     ASSERT_EQ(count("LX0301", "FB7100"), 2);
 
     // The sums computed here from the stored orders, apart from the screen.
@@ -355,16 +281,16 @@ TEST_F(HeaderTest, AfterASaveTheBillHoldsTheSumsOverAllItsStoredOrders) {
             << billField;
 
     // Recalled, the bill shows them on the summary page.
-    type(ctl->fecFreightNo, QStringLiteral("FB5001"));
-    type(ctl->fecFreightNo, QStringLiteral("FB7100"));
+    type(QStringLiteral("fecFreightNo"), QStringLiteral("FB5001"));
+    type(QStringLiteral("fecFreightNo"), QStringLiteral("FB7100"));
     EXPECT_DOUBLE_EQ(ctl->fecAllPOAmount->text().toDouble(), sum("POAMOUNT"));
     EXPECT_EQ(labels(), QStringLiteral("600.000 0.000 600.000"));
 }
 
 TEST_F(HeaderTest, AProcessDyingBetweenTheOrderAndTheBillStoresNeither) {
-    type(ctl->fecFreightNo, QStringLiteral("FB7200"));
-    type(ctl->fecFreightAmt, QStringLiteral("600"));
-    type(ctl->fecTotVolume, QStringLiteral("5"));
+    type(QStringLiteral("fecFreightNo"), QStringLiteral("FB7200"));
+    type(QStringLiteral("fecFreightAmt"), QStringLiteral("600"));
+    type(QStringLiteral("fecTotVolume"), QStringLiteral("5"));
     addOrder(QStringLiteral("PO1002"));
     const pid_t pid = fork();
     if (pid == 0) {
@@ -372,7 +298,7 @@ TEST_F(HeaderTest, AProcessDyingBetweenTheOrderAndTheBillStoresNeither) {
                          [](int reason, kv::ui::KestavField*, kv::ui::KestavFields*) {
                              if (reason == KestavDataSource::ReasonInsert) _exit(3);
                          });
-        ctl->SaveRecord();
+        ctl->APP_Save_Button->click();
         _exit(4);  // never reached the point between the order and the bill
     }
     ASSERT_GT(pid, 0);
@@ -392,8 +318,8 @@ TEST_F(HeaderTest, DeletingTheOnlyOrderDeletesTheBill) {
     };
     for (const Case& c : {Case{"FB5001", 0}, Case{"FB5002", 1}}) {
         SCOPED_TRACE(c.bill);
-        type(ctl->fecFreightNo, QLatin1String(c.bill));
-        const QString deleted = value(ctl->adsLXFBH, "PONUMBER");
+        type(QStringLiteral("fecFreightNo"), QLatin1String(c.bill));
+        const QString deleted = value(QStringLiteral("adsLXFBH"), QStringLiteral("PONUMBER"));
         messages.answerMessage(QMessageBox::Yes);  // the order's delete question
         ctl->APP_Delete_Button->click();
         if (messages.pendingAnswers()) {  // no question was asked
@@ -404,12 +330,12 @@ TEST_F(HeaderTest, DeletingTheOnlyOrderDeletesTheBill) {
         EXPECT_EQ(count("LX0300", c.bill), c.ordersLeft ? 1 : 0);
         EXPECT_TRUE(stored("LX0301", {{"FREIGHTNO", c.bill}, {"PONUMBER", deleted.toStdString()}}, "PONUMBER").empty());
         if (c.ordersLeft) {
-            EXPECT_EQ(value(ctl->adsLXFBC, "FREIGHTNO"), QLatin1String(c.bill));
-            EXPECT_FALSE(value(ctl->adsLXFBH, "PONUMBER").isEmpty());
-            EXPECT_NE(value(ctl->adsLXFBH, "PONUMBER"), deleted);
+            EXPECT_EQ(value(QStringLiteral("adsLXFBC"), QStringLiteral("FREIGHTNO")), QLatin1String(c.bill));
+            EXPECT_FALSE(value(QStringLiteral("adsLXFBH"), QStringLiteral("PONUMBER")).isEmpty());
+            EXPECT_NE(value(QStringLiteral("adsLXFBH"), QStringLiteral("PONUMBER")), deleted);
         } else {
             EXPECT_EQ(count("LX0302", c.bill), 0);
-            EXPECT_TRUE(value(ctl->adsLXFBC, "FREIGHTNO").isEmpty());
+            EXPECT_TRUE(value(QStringLiteral("adsLXFBC"), QStringLiteral("FREIGHTNO")).isEmpty());
             EXPECT_EQ(ctl->APP_Save_Button->text(), QStringLiteral("&Add"));
             EXPECT_FALSE(enabled("APP_Delete_Button"));
             EXPECT_EQ(labels(), QStringLiteral("0.000 0.000 0.000"));
@@ -419,7 +345,7 @@ TEST_F(HeaderTest, DeletingTheOnlyOrderDeletesTheBill) {
 
 TEST_F(HeaderTest, APostedBillIsShownReadOnly) {
     storeBill("FB5001", "POSTED", "1");
-    type(ctl->fecFreightNo, QStringLiteral("FB5001"));
+    type(QStringLiteral("fecFreightNo"), QStringLiteral("FB5001"));
     EXPECT_EQ(labels(), QStringLiteral("1200.000 240.000 1440.000"));
     for (const char* name : {"APP_Save_Button", "APP_Delete_Button", "cmdPost", "fecFreightAmt", "fecFreightVendor"})
         EXPECT_FALSE(enabled(name)) << name;
@@ -428,7 +354,7 @@ TEST_F(HeaderTest, APostedBillIsShownReadOnly) {
     EXPECT_FALSE(ctl->fecPoNumber->entryEnabled());
     EXPECT_FALSE(ctl->fecPoNumber->finderEnabled());
     // An unposted bill afterwards is editable again.
-    type(ctl->fecFreightNo, QStringLiteral("FB5002"));
+    type(QStringLiteral("fecFreightNo"), QStringLiteral("FB5002"));
     EXPECT_TRUE(enabled("APP_Save_Button"));
     EXPECT_TRUE(enabled("cmdPost"));
     EXPECT_TRUE(ctl->fecPoNumber->entryEnabled());
@@ -448,16 +374,15 @@ TEST_F(HeaderTest, ClosingWithChangesAsksToSaveThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        if (!ctl->UIAppIsOpen()) ctl->OpenUIApp();
-        type(ctl->fecFreightNo, QStringLiteral("FB5001"));
-        type(ctl->fecFreightDesc, QStringLiteral("Changed on the screen"));
-        ASSERT_TRUE(ctl->UnsavedChangesExist());
-        messages.takeLog();
+        if (!ctl->UIAppIsOpen()) open();
+        type(QStringLiteral("fecFreightNo"), QStringLiteral("FB5001"));
+        type(QStringLiteral("fecFreightDesc"), QStringLiteral("Changed on the screen"));
+        shown();
         messages.answerMessage(c.answer);
         EXPECT_EQ(ctl->QueryCloseUIApp(), c.closes);
-        const QStringList shown = log();
-        ASSERT_EQ(shown.size(), 1);
-        EXPECT_TRUE(shown[0].contains(QStringLiteral("FB5001"))) << shown[0].toStdString();
+        const QStringList log = shown();
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].contains(QStringLiteral("FB5001"))) << log[0].toStdString();
         EXPECT_EQ(stored("LX0300", {{"FREIGHTNO", "FB5001"}}, "DESC"), c.storedDesc);
         if (c.closes) ctl->CloseUIApp();
         else EXPECT_TRUE(ctl->UIAppIsOpen());
@@ -465,7 +390,7 @@ TEST_F(HeaderTest, ClosingWithChangesAsksToSaveThem) {
 }
 
 TEST_F(HeaderTest, PrintLaunchesTheReportInTheScreensSession) {
-    type(ctl->fecFreightNo, QStringLiteral("FB5002"));
+    type(QStringLiteral("fecFreightNo"), QStringLiteral("FB5002"));
     QString parameters;
     QWidget* over = nullptr;
     kv::ui::programs::registerProgram(QStringLiteral("LX5000"),
@@ -483,7 +408,7 @@ TEST_F(HeaderTest, PrintLaunchesTheReportInTheScreensSession) {
     QObject* self = ctl.get();
     EXPECT_EQ(ctl->CreateFieldEdit(&self, QStringLiteral("FB5002")), QStringLiteral("FB5002"));
     kv::ui::programs::unregisterProgram(QStringLiteral("LX5000"));
-    EXPECT_TRUE(log().isEmpty());
+    EXPECT_TRUE(shown().isEmpty());
 }
 
 TEST_F(HeaderTest, TheReportProgramOpensTheBillInTheScreensSession) {
@@ -506,7 +431,7 @@ TEST_F(HeaderTest, TheReportProgramOpensTheBillInTheScreensSession) {
 }
 
 TEST_F(HeaderTest, APrintThatCannotBeStartedSaysSoAndTheScreenStaysOpen) {
-    type(ctl->fecFreightNo, QStringLiteral("FB5001"));
+    type(QStringLiteral("fecFreightNo"), QStringLiteral("FB5001"));
     QTemporaryDir dir;
     const QString registry = dir.filePath(QStringLiteral("uiprograms.txt"));
     QFile f(registry);
@@ -516,12 +441,12 @@ TEST_F(HeaderTest, APrintThatCannotBeStartedSaysSoAndTheScreenStaysOpen) {
     messages.answerMessage(QMessageBox::Ok);
     ctl->cmdPrint->click();
     qunsetenv("KESTAV_UI_PROGRAMS");
-    const QStringList shown = log();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains(QStringLiteral("LX5000"))) << shown[0].toStdString();
+    const QStringList log = shown();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains(QStringLiteral("LX5000"))) << log[0].toStdString();
     EXPECT_TRUE(ctl->UIAppIsOpen());
     EXPECT_NE(ctl->uiSession(), nullptr);
-    EXPECT_EQ(value(ctl->adsLXFBC, "FREIGHTNO"), QStringLiteral("FB5001"));
+    EXPECT_EQ(value(QStringLiteral("adsLXFBC"), QStringLiteral("FREIGHTNO")), QStringLiteral("FB5001"));
 }
 
 }  // namespace
