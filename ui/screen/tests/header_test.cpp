@@ -250,6 +250,7 @@ TEST_F(HeaderTest, SaveRunsEveryHeaderCheckAndStoresNothingWhenOneFails) {
         EXPECT_EQ(errors.join(QLatin1Char(' ')), QLatin1String(c.errors));
         EXPECT_EQ(count("LX0300", bill.toStdString()) + count("LX0300", ""), *c.errors ? 0 : 1);
         EXPECT_EQ(ctl->APP_Save_Button->text(), *c.errors ? QStringLiteral("&Add") : QStringLiteral("&Save"));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass stayed on";
     }
     EXPECT_EQ(messages.pendingAnswers(), 0);
 }
@@ -326,6 +327,7 @@ TEST_F(HeaderTest, DeletingTheOnlyOrderDeletesTheBill) {
             messages.reset();
             messages.setScripted(true);
         }
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass stayed on";
         EXPECT_EQ(count("LX0301", c.bill), c.ordersLeft);
         EXPECT_EQ(count("LX0300", c.bill), c.ordersLeft ? 1 : 0);
         EXPECT_TRUE(stored("LX0301", {{"FREIGHTNO", c.bill}, {"PONUMBER", deleted.toStdString()}}, "PONUMBER").empty());
