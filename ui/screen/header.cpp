@@ -14,7 +14,7 @@
 #include "kestav_view.h"
 #include "kestav/status.h"
 #include "kestav_view_list.h"
-#include "kv_text.h"
+#include "substitute_args.h"
 
 namespace kv::lx2000 {
 

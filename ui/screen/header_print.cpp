@@ -4,7 +4,7 @@
 #include "kestav/status.h"
 #include "kestav_field_edit.h"
 #include "kestav_session.h"
-#include "kv_text.h"
+#include "kv_list.h"
 #include "modal_ui_host.h"
 #include "ui_error.h"
 
@@ -34,14 +34,14 @@ QString KESTAVLX2000UICtrl::CreateFieldEdit(QObject** pCallingUserControl, const
         if (!uiSession())
             throw kv::ui::UiError(KV_INVALID_ARGUMENT, QStringLiteral("CreateFieldEdit"),
                                   QStringLiteral("The screen is not open: open it before printing a freight bill."));
-        const QString parameters = kv::tmpl::kvBuildList({QStringLiteral("FREIGHTNO")}, {sFreightNo});
+        const QString parameters = kv::ui::kvlist::pair(QStringLiteral("FREIGHTNO"), sFreightNo);
         launcher.Init(uiSession()->LaunchInfo(kReportProgram, parameters), ServerName());
         QWidget* over = pCallingUserControl && *pCallingUserControl ? qobject_cast<QWidget*>(*pCallingUserControl)
                                                                      : nullptr;
         const QString returned = launcher.RunModal(over ? over->window() : window());
         launcher.End();
         QString freightNo;
-        if (kv::tmpl::kvGetValue(returned, QStringLiteral("FREIGHTNO"), freightNo) && !freightNo.trimmed().isEmpty())
+        if (kv::ui::kvlist::value(returned, QStringLiteral("FREIGHTNO"), freightNo) && !freightNo.trimmed().isEmpty())
             return freightNo;
         return QString();
     } catch (const kv::ui::UiError& e) {
