@@ -20,13 +20,16 @@
 #include "error_display.h"
 #include "filter_text.h"
 #include "kestav_field_edit.h"
+#include "kestav_session.h"
 #include "program_registry.h"
+#include "run_program.h"
 #include "screen_fixture.h"
 #include "view_harness.h"
 
 using kv::lx2000::KESTAVLX2000UICtrl;
 using kv::ui::KestavDataSource;
 using kv::ui::KestavFieldEditControl;
+using kv::ui::KestavSessionMgr;
 
 namespace {
 
@@ -361,6 +364,37 @@ TEST_F(HeaderTest, APostedBillIsShownReadOnly) {
     EXPECT_TRUE(enabled("cmdPost"));
     EXPECT_TRUE(ctl->fecPoNumber->entryEnabled());
     EXPECT_TRUE(ctl->fecPoNumber->finderEnabled());
+}
+
+TEST_F(HeaderTest, AUserWhoMayOnlyReadSeesEveryBillReadOnly) {
+    // VIEWER: a member of a group without the bills' resource (read only).
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"user", "add", siteDir(), "VIEWER"},
+          std::vector<std::string>{"group", "add", siteDir(), "DEMO", "READERS", "LXEXPORT"},
+          std::vector<std::string>{"user", "assign", siteDir(), "DEMO", "VIEWER", "READERS"}}) {
+        std::vector<std::string> command = {LXADMIN_PATH};
+        command.insert(command.end(), args.begin(), args.end());
+        const kvtest::Ran r = kvtest::runProgram(dir.path().toStdString(), command);
+        ASSERT_EQ(r.exit, 0) << r.out << r.err;
+    }
+    ctl->CloseUIApp();
+    KvSession* viewer = nullptr;
+    ASSERT_EQ(0, kvSignOn(siteDir().c_str(), "DEMO", "VIEWER", nullptr, &viewer)) << kvLastSignOnError();
+    ctl->setObjectHandle(KestavSessionMgr::makeHandle(QString::fromStdString(siteDir()), QStringLiteral("DEMO"),
+                                                      QStringLiteral("VIEWER"), KestavSessionMgr::shareSession(viewer)));
+    ctl->OpenUIApp();
+    ASSERT_TRUE(ctl->UIAppIsOpen()) << shown().join(QLatin1Char('\n')).toStdString();
+    recall(QStringLiteral("FB5001"));
+    EXPECT_EQ(value(QStringLiteral("adsLXFBC"), QStringLiteral("DESC")), QStringLiteral("Ocean freight, Pacific Trading"));
+    EXPECT_EQ(labels(), QStringLiteral("1200.000 240.000 1440.000"));
+    // An unposted bill, yet nothing of it can be changed.
+    for (KestavFieldEditControl* f : {ctl->fecFreightDesc, ctl->fecFreightAmt, ctl->fecFreightVendor})
+        EXPECT_TRUE(f->readOnly()) << f->objectName().toStdString();
+    EXPECT_FALSE(ctl->fecPoNumber->entryEnabled());
+    for (const char* name : {"APP_Save_Button", "APP_Delete_Button", "cmdPost"}) EXPECT_FALSE(visible(name)) << name;
+    ctl->CloseUIApp();
+    KestavSessionMgr::unshareSession(viewer);
+    kvSignOff(viewer);
 }
 
 TEST_F(HeaderTest, ClosingWithChangesAsksToSaveThem) {
