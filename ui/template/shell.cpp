@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -34,6 +36,7 @@
 #include "kestav_view_list.h"
 #include "line_control.h"
 #include "message_service.h"
+#include "page_layout_text.h"
 #include "res_layout.h"
 #include "substitute_args.h"
 
@@ -916,6 +919,7 @@ void KestavUiShell::CloseUIApp() {
         }
     };
     step([this] { workingProfileId_.clear(); });
+    printer_.reset();  // the next opening may be another user's
     step([this] { clearAppControls(); });
     step([this] {
         customizeAllowed_ = false;
@@ -1000,9 +1004,27 @@ void KestavUiShell::menuPrint() {
     }
 }
 
+// Print Setup: the page layout of the user's printing, kept on the printer
+// of this opening and as the user's setting, where the screen's report
+// program finds it too.
 void KestavUiShell::menuPrintSetup() {
-    // Printing goes through the screen's report program, which asks for its
-    // printer itself: nothing to set up here.
+    if (!menuAllowed() || !session_) return;
+    try {
+        if (!printer_) {
+            printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            const QString stored = session_->GetUserProperty(id_.programId, QLatin1String(kv::ui::kPageLayoutSetting));
+            if (const std::optional<QPageLayout> layout = kv::ui::pageLayoutFromText(stored))
+                printer_->setPageLayout(*layout);
+        }
+        QPageSetupDialog dialog(printer_.get(), this);
+        dialog.setObjectName(QStringLiteral("KESTAVPageSetup"));
+        dialog.setWindowTitle(commonText(1005).remove(QLatin1Char('&')).remove(QStringLiteral("...")));
+        if (MessageService::instance().exec(&dialog) != QDialog::Accepted) return;
+        session_->SetUserProperty(id_.programId, QLatin1String(kv::ui::kPageLayoutSetting),
+                                  kv::ui::pageLayoutToText(printer_->pageLayout()));
+    } catch (const std::exception& e) {
+        reportError(e, true);
+    }
 }
 
 void KestavUiShell::importExport(bool import) {

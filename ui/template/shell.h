@@ -43,6 +43,7 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QPrinter;
 class QPushButton;
 
 
@@ -383,6 +384,7 @@ private:
     QIcon uiIcon_;
     QString helpFile_;
     QString workingProfileId_;
+    std::unique_ptr<QPrinter> printer_;  // Print Setup's, for this opening
     bool customizeAllowed_ = false;
     double minimumWidth_ = 0, minimumHeight_ = 0;
     std::vector<ItemResizeInfo> itemsResizeInfo_;
