@@ -4,9 +4,10 @@
 // tells the status window its steps through the progress interface.
 #include "control.h"
 
-#include <QApplication>
+#include <optional>
 
 #include "bill_posting.h"
+#include "hourglass.h"
 #include "kestav_datasource.h"
 #include "kestav_fields.h"
 #include "kestav_session.h"
@@ -25,23 +26,6 @@ using kv::lx::posting::PostingProgress;
 
 const QString kPostedText = QStringLiteral("Posting freight completed successfully.");
 const QString kPostedTitle = QStringLiteral("L/X Veltran");
-
-// The hourglass pointer until restore() or the end of the scope: every way
-// out, a thrown error included, puts the previous pointer back.
-class BusyPointer {
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { restore(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-    void restore() {
-        if (on_) QApplication::restoreOverrideCursor();
-        on_ = false;
-    }
-
-private:
-    bool on_ = true;
-};
 
 // Posting on the screen's session and company link, with the screen's texts.
 BillPosting billPosting(KESTAVLX2000UICtrl& ctl) {
@@ -62,11 +46,13 @@ bool KESTAVLX2000UICtrl::readyToPost(QString& freightNo) {
     SaveActiveCtlValue();
     if (UnsavedChangesExist() && !SaveRecord()) return false;
 
-    BusyPointer busy;
-    freightNo = freightNoOf(adsLXFBC);
-    const bool ready = billPosting(*this).ValidatePosting(freightNo).isEmpty();
-    busy.restore();
-    if (!ready) kv::tmpl::uiServices().showSessionErrors(uiSession());
+    bool ready = false;
+    {
+        Hourglass busy;
+        freightNo = freightNoOf(adsLXFBC);
+        ready = billPosting(*this).ValidatePosting(freightNo).isEmpty();
+    }
+    if (!ready) showMessages();
     return ready;
 }
 
@@ -99,7 +85,8 @@ void KESTAVLX2000UICtrl::PostingLCU() {
         // The Post button has checked the bill already; a host that calls
         // PostingLCU itself gets the same checks first.
         if (window || readyToPost(freightNo)) {
-            BusyPointer busy;
+            // The hourglass goes before any message box of posting.
+            std::optional<Hourglass> busy(std::in_place);
             const PostingOutcome done = billPosting(*this).PostingLCU(freightNo, progress);
             if (done.posted) {
                 // Posting marked the bill through a view of its own: read it
@@ -110,7 +97,7 @@ void KESTAVLX2000UICtrl::PostingLCU() {
                 if (adsLXFBC->fields()->Item(QStringLiteral("POSTED"))->value().toInt() == 1) setEntryMode(false);
             }
             closeWindow();
-            busy.restore();
+            busy.reset();
             if (done.posted) {
                 kv::tmpl::MessageRequest box;
                 box.text = kPostedText;
@@ -118,7 +105,7 @@ void KESTAVLX2000UICtrl::PostingLCU() {
                 box.icon = kv::tmpl::MessageIcon::Information;
                 box.parent = this;
                 kv::tmpl::uiServices().showMessage(box);
-            } else if (!kv::tmpl::uiServices().showSessionErrors(uiSession())) {
+            } else if (!showMessages()) {
                 // Posting adds its reasons to the session's list; should
                 // that list be gone, they are still shown.
                 QStringList texts;

@@ -74,14 +74,8 @@ protected:
     // The bill on the screen, as a clerk recalls it.
     void showBill(const QString& freightNo) {
         recall(freightNo);
-        // Recalling by typing reads the bill and enables Post once the header
-        // does; until then the bill is read by its key and Post enabled as
-        // the header will for a stored, unposted bill.
-        if (value(QStringLiteral("adsLXFBC"), QStringLiteral("DESC")).isEmpty()) {
-            ctl->adsLXFBC->fields()->Item(QStringLiteral("FREIGHTNO"))->setValue(freightNo);
-            ASSERT_TRUE(ctl->adsLXFBC->Read());
-            ctl->wrapper(QStringLiteral("cmdPost"))->setUIEnabledFlag(posted() == QLatin1String("0"));
-        }
+        ASSERT_EQ(value(QStringLiteral("adsLXFBC"), QStringLiteral("FREIGHTNO")), freightNo);
+        ASSERT_FALSE(value(QStringLiteral("adsLXFBC"), QStringLiteral("DESC")).isEmpty()) << "the bill was read";
     }
 
     // The next session error display is read and closed: "number text" per error.
@@ -228,6 +222,35 @@ TEST_F(PostTest, ARefusedBillShowsItsReasonsAndWritesNothing) {
         bill->fields()->Item(QLatin1String(c.field))->setValue(was);
         bill->Update();
     }
+}
+
+TEST_F(PostTest, WhatTheScreenShowsIsStoredBeforeItIsPosted) {
+    showBill(QStringLiteral("FB5001"));
+    // A change Save refuses stops posting before it starts: the reason is
+    // shown, the value stays as typed, nothing is stored or posted.
+    type(QStringLiteral("fecWarfAmt"), QStringLiteral("-1"));
+    StatusWatch watch;
+    QStringList errors;
+    readErrorDisplay(errors);
+    click(QStringLiteral("cmdPost"));
+    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors[0].startsWith(QLatin1String("4556 "))) << errors[0].toStdString();
+    EXPECT_TRUE(watch.title.isEmpty()) << "no status window";
+    EXPECT_EQ(messages.takeLog().size(), 1) << "the error display only";
+    EXPECT_EQ(value(QStringLiteral("adsLXFBC"), QStringLiteral("WARFAMT")), QStringLiteral("-1.000"));
+    EXPECT_EQ(stored("invoices", {QStringLiteral("IDINVC")}), QStringList());
+
+    // Accepted changes are saved, then posted: the bill read again after
+    // posting carries them.
+    type(QStringLiteral("fecWarfAmt"), QStringLiteral("175"));
+    type(QStringLiteral("fecFreightDesc"), QStringLiteral("Ocean freight, checked"));
+    messages.answerMessage(QMessageBox::Ok);
+    click(QStringLiteral("cmdPost"));
+    EXPECT_EQ(shown(), QStringList({QStringLiteral("L/X Veltran | Posting freight completed successfully.")}));
+    EXPECT_EQ(posted(), QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("adsLXFBC"), QStringLiteral("DESC")), QStringLiteral("Ocean freight, checked"));
+    EXPECT_TRUE(stored("invoices", {QStringLiteral("IDINVC"), QStringLiteral("AMTGROSDOC")})
+                    .contains(QStringLiteral("IDINVC=FB5001-WRF AMTGROSDOC=175.000")));
 }
 
 }  // namespace
