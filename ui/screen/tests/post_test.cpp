@@ -89,7 +89,7 @@ protected:
     }
 
     // `lxadmin show` of the site: one line per record, "field=value ..." of
-    // the fields asked for, exactly as stored.
+    // the fields asked for (numbers with three decimals, as amounts are stored).
     QStringList stored(const char* what, const QStringList& fields) {
         const kvtest::Ran r =
             kvtest::runProgram(dir.path().toStdString(), {LXADMIN_PATH, "show", siteDir(), "DEMO", what, "--json"});
