@@ -10,8 +10,8 @@
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 #ifdef KV_SOURCE_RESOURCES
-    // The tests' environment: ctest hands a test only the first of the
-    // variables its ENVIRONMENT property lists, so the rest are set here.
+    // The tests' environment, also when the program is run by hand or from a
+    // debugger rather than by ctest (which sets it through kv_discover_tests).
     for (const auto& [name, value] : {std::pair{"KESTAV_SESSION_DATE", "20261213"},
                                       std::pair{"KESTAV_RESOURCES", KV_SOURCE_RESOURCES},
                                       std::pair{"KV_UI_ARTIFACTS", KV_TEST_ARTIFACTS}})
