@@ -10,7 +10,10 @@
 // skipped when it is not set.  The plain libpq loop sends and reads the
 // column formats the backend uses (bytea, numeric as text in, binary out).
 //
-// Goals: browse at most 1.5 times, insert at most 2 times the plain loop.
+// Goals: SQLite browse at most 1.3 times, insert at most 1.5 times the plain
+// loop; PostgreSQL insert at most 1.3 times, browse at most the plain loop.
+// Measure in a Release build, and compare medians of one run:
+//   storage_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>

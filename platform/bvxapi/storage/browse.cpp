@@ -88,6 +88,10 @@ std::string browseSql(const TableDef& def, const Dialect& d, const BrowseState& 
 KvStatus fillBlock(Link& link, const TableState& table, BrowseState& st, const unsigned char* from) {
     const TableDef& def = *table.def;
     const std::size_t len = def.recordLength();
+    if (st.haveOut && st.outRow != st.outCopy.data()) {  // the rows are read anew: keep the caller's
+        st.outCopy.assign(st.outRow, st.outRow + len);
+        st.outRow = st.outCopy.data();
+    }
     const bool first = from == nullptr;
     const bool stale = st.started && st.generation != table.generation;
     st.blockRows = first || stale ? kBlockRows : std::min(st.blockRows * 2, kMaxBlockRows);
@@ -124,6 +128,9 @@ KvStatus fillBlock(Link& link, const TableState& table, BrowseState& st, const u
         ++st.count;
     }
     st.exhausted = st.count < st.blockRows;
+    st.blockSeq = link.nextSeq();
+    st.blockLevel = link.depth();
+    st.blockRollbacks = link.rollbacks();
     st.generation = table.generation;
     st.started = true;
     return KV_OK;
@@ -194,6 +201,18 @@ void browseOpen(Link& link, const TableState& table, BrowseState& st, const Brow
     st.last.assign(def.recordLength(), 0);
     st.count = st.pos = 0;
     st.haveLast = st.started = st.exhausted = false;
+    st.haveOut = false;
+}
+
+void keepHandedOut(Link& link, OpenTable& t) {
+    if (!t.browse || !t.browse->haveOut) return;
+    const BrowseState& st = *t.browse;
+    if (st.outLevel > 0 && st.outRollbacks != link.rollbacks()) return;  // may have been undone
+    const TableDef& def = *t.table->def;
+    const std::string identity = recordIdentity(def, st.outRow);
+    const ReadMemory::Entry* e = link.memory().find(identity);
+    if (e && e->seq > st.outSeq) return;  // read again since
+    link.memory().remember(identity, st.outRevision, st.outRow, def.recordLength(), st.outLevel, st.outSeq);
 }
 
 KvStatus browseNext(Link& link, TableState& table, BrowseState& st, unsigned char* out) {
@@ -228,7 +247,16 @@ KvStatus browseNext(Link& link, TableState& table, BrowseState& st, unsigned cha
                 return KV_OK;
             }
             std::memcpy(out, row, len);
-            rememberRecord(link, def, row, revision);
+            if (st.rememberEach) {
+                rememberRecord(link, def, row, revision);
+            } else {
+                st.haveOut = true;
+                st.outRow = row;
+                st.outRevision = revision;
+                st.outSeq = link.nextSeq();
+                st.outLevel = link.depth();
+                st.outRollbacks = link.rollbacks();
+            }
             return KV_OK;
         }
         // Need a block: keep the last key handed out before the block is overwritten.

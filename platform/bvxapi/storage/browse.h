@@ -57,6 +57,24 @@ struct BrowseState {
     std::vector<unsigned char> last;
     bool haveLast = false, started = false, exhausted = false;
     uint64_t generation = 0;
+    // The row handed out last, the one the caller holds: remembered here
+    // instead of in the link's ReadMemory, at no cost per row (recall() in
+    // record_io.h finds it when the caller updates).  Points into rows, or
+    // at outCopy once rows were read anew.
+    bool haveOut = false;
+    const unsigned char* outRow = nullptr;
+    std::vector<unsigned char> outCopy;
+    int64_t outRevision = 0;
+    uint64_t outSeq = 0, outRollbacks = 0;
+    int outLevel = 0;
+    // When the current block was read (Link::nextSeq), in which transaction
+    // level and after how many rollbacks: recall() also finds the rows of the
+    // block handed out before the last one, as read then.
+    uint64_t blockSeq = 0, blockRollbacks = 0;
+    int blockLevel = 0;
+    // Every row handed out goes to the link's ReadMemory at once (blocks of
+    // rows handed out together, where the caller may update any of them).
+    bool rememberEach = false;
 
     BrowseState() = default;
     BrowseState(const BrowseState&) = delete;
@@ -79,5 +97,8 @@ KvStatus compileTableFilter(Link& link, const TableDef& def, const char* text, K
 void browseOpen(Link& link, const TableState& table, BrowseState& state, const BrowseSpec& plan);
 // The next record into out (record length bytes): KV_OK, KV_END_OF_RANGE or a failure.
 KvStatus browseNext(Link& link, TableState& table, BrowseState& state, unsigned char* out);
+// Before the handle's browse ends or is replaced: its last row handed out
+// goes to the link's ReadMemory, so that an update of it is still checked.
+void keepHandedOut(Link& link, OpenTable& t);
 
 }  // namespace kv::storage

@@ -18,6 +18,7 @@ extern "C" KvStatus dbBrowseStart(KvLink handle, KvFile file, int16_t key, void*
                              "A browse of key " + std::to_string(key) + " of " + def.name +
                                  " needs a record and a prefix of 0 to " + std::to_string(segments) +
                                  " segments.");
+        keepHandedOut(link, t);
         t.browse = std::make_unique<BrowseState>();
         pushDown(def, link.dialect(), filter, *t.browse, nullptr);
         BrowseSpec plan;
@@ -44,7 +45,8 @@ extern "C" KvStatus dbBrowseNext(KvLink handle, KvFile file, void* record) {
 }
 
 extern "C" KvStatus dbBrowseEnd(KvLink handle, KvFile file) {
-    return withTable(handle, file, [&](Link&, OpenTable& t) -> KvStatus {
+    return withTable(handle, file, [&](Link& link, OpenTable& t) -> KvStatus {
+        keepHandedOut(link, t);
         t.browse.reset();
         return KV_OK;
     });

@@ -73,6 +73,8 @@ extern "C" KvStatus dbFilterBrowse(KvLink handle, KvFile file, int16_t key, cons
         plan.key = key;
         plan.backward = (flags & KV_BROWSE_BACKWARD) != 0;
         browseOpen(link, *t.table, *st, plan);
+        st->rememberEach = true;  // handed out in blocks: the caller holds many
+        keepHandedOut(link, t);
         t.browse = std::move(st);
         return KV_OK;
     });

@@ -64,6 +64,7 @@ KvStatus Link::failBackend(const std::string& what) {
         // The engine ended the transaction itself (I/O failure, full disk):
         // every open level is gone.
         memory_.dropLevel(1);
+        ++rollbacks_;
         depth_ = 0;
         touchAll();
         rolledBack(1);
@@ -207,6 +208,7 @@ KvStatus Link::rollback(int32_t handle) {
     if (ok && !after.empty()) ok = conn_->execute(after);
     // What was remembered or fetched in this level may be undone now.
     memory_.dropLevel(level);
+    ++rollbacks_;
     touchAll();
     rolledBack(level);
     if (!ok) return failBackend("Rolling back the transaction");
@@ -235,6 +237,7 @@ void Link::rollbackAll() {
     implicit_ = false;
     if (depth_ > 0) {
         memory_.dropLevel(1);
+        ++rollbacks_;
         touchAll();
     }
     depth_ = 0;

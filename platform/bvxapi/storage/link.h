@@ -130,6 +130,14 @@ public:
     void unwatch(uint64_t id);
 
     ReadMemory& memory() { return memory_; }
+    // Orders the reads of the link (ReadMemory::Entry::seq, browses' last row).
+    uint64_t nextSeq() { return ++seq_; }
+    // Counts rollbacks: a row read before one may have been undone by it.
+    uint64_t rollbacks() const { return rollbacks_; }
+    template <class Fn>
+    void forEachFile(Fn fn) {
+        for (auto& [handle, t] : files_) fn(t);
+    }
     BindScratch& scratch() { return scratch_; }
     // A work record of length bytes (which = 0 or 1), kept between calls.
     unsigned char* work(int which, std::size_t length) {
@@ -155,6 +163,8 @@ private:
     std::map<KvFile, OpenTable> files_;
     std::unordered_map<std::string, std::shared_ptr<TableState>> tables_;  // by upper-case name
     ReadMemory memory_;
+    uint64_t seq_ = 0;
+    uint64_t rollbacks_ = 0;
     BindScratch scratch_;
     std::vector<unsigned char> work_[2];
 };

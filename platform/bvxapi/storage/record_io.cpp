@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "storage/browse.h"
+
 #include "kestav/view.h"
 
 namespace kv::storage {
@@ -41,7 +43,48 @@ void rememberRecord(Link& link, const TableDef& def, const unsigned char* record
     // One identity buffer per thread: remembering costs no allocation once warm.
     thread_local std::string identity;
     recordIdentity(def, record, identity);
-    link.memory().remember(identity, revision, record, def.recordLength(), link.depth());
+    link.memory().remember(identity, revision, record, def.recordLength(), link.depth(), link.nextSeq());
+}
+
+bool recall(Link& link, const TableState& table, const std::string& identity, Recalled& out) {
+    const ReadMemory::Entry* e = link.memory().find(identity);
+    uint64_t seq = 0;
+    if (e) {
+        out.revision = e->revision;
+        out.image = reinterpret_cast<const unsigned char*>(e->image.data());
+        seq = e->seq;
+    }
+    const TableDef& def = *table.def;
+    const std::size_t len = def.recordLength();
+    std::string rowIdentity;
+    // A read is still good unless it happened inside a transaction level
+    // that has been rolled back since.
+    auto undone = [&](int level, uint64_t rollbacks) { return level > 0 && rollbacks != link.rollbacks(); };
+    link.forEachFile([&](OpenTable& t) {
+        if (t.table.get() != &table || !t.browse) return;
+        const BrowseState& st = *t.browse;
+        if (st.haveOut && st.outSeq > seq && !undone(st.outLevel, st.outRollbacks)) {
+            recordIdentity(def, st.outRow, rowIdentity);
+            if (rowIdentity == identity) {
+                out.revision = st.outRevision;
+                out.image = st.outRow;
+                seq = st.outSeq;
+                return;
+            }
+        }
+        // The rows of the current block handed out before the last one.
+        if (!st.started || st.blockSeq <= seq || undone(st.blockLevel, st.blockRollbacks)) return;
+        for (std::size_t i = 0; i < st.pos && i < st.count; ++i) {
+            const unsigned char* row = st.rows.data() + i * len;
+            recordIdentity(def, row, rowIdentity);
+            if (rowIdentity != identity) continue;
+            out.revision = st.revisions[i];
+            out.image = row;
+            seq = st.blockSeq;
+            return;
+        }
+    });
+    return seq != 0;
 }
 
 namespace {

@@ -24,6 +24,17 @@ void recordIdentity(const TableDef& def, const unsigned char* record, std::strin
 // Remember a record read or written through the link (for 122 and reconcile).
 void rememberRecord(Link& link, const TableDef& def, const unsigned char* record, int64_t revision);
 
+// What the link read last of the record with identity: its revision and its
+// before-image (record length bytes, valid until the link's next call).
+// Looks at the ReadMemory and at the rows the browses of the table handed
+// out (the last one, and the others of the block in hand), and takes the
+// later.  False when nothing is known.
+struct Recalled {
+    int64_t revision = 0;
+    const unsigned char* image = nullptr;
+};
+bool recall(Link& link, const TableState& table, const std::string& identity, Recalled& out);
+
 // The record of key `key` with record's key values into out (bytes outside
 // the fields as in record) and its revision; KV_NOT_FOUND (recorded) when
 // there is none.

@@ -2,10 +2,11 @@
 // dbReconcile, dbUnlock.
 //
 // Change detection: every row carries a revision, raised by each update.  A
-// link remembers the revision and image of each record it reads or writes
-// (read_memory.h); dbUpdate writes only when the stored revision is still the
-// remembered one, else answers 122, and dbReconcile merges the stored record
-// with this session's changes against the remembered image.
+// link remembers the revision of each record it reads or writes, and the
+// image of the records read by key or handed out by a browse (read_memory.h,
+// recall() in record_io.h); dbUpdate writes only when the stored revision is
+// still the remembered one, else answers 122, and dbReconcile merges the
+// stored record with this session's changes against the remembered image.
 //
 // Locks: dbReadLock reads with the engine's row lock (SELECT ... FOR UPDATE
 // on PostgreSQL), held until the transaction ends; outside a transaction the
@@ -38,19 +39,25 @@ void stampAudit(const Link& link, const TableDef& def, unsigned char* record) {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t t = system_clock::to_time_t(now);
-    std::tm tm{};
-    localtime_r(&t, &tm);
+    // The local calendar is looked up once a second, not once a record.
+    thread_local std::time_t second = -1;
+    thread_local int64_t date = 0, hms = 0;
+    if (t != second) {
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        date = (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
+        hms = tm.tm_hour * 1000000 + tm.tm_min * 10000 + tm.tm_sec * 100;
+        second = t;
+    }
     const auto hundredths = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000 / 10;
     auto field = [&](int index) { return def.fields[static_cast<std::size_t>(index)]; };
     if (def.auditDate >= 0) {
         const FieldDef f = field(def.auditDate);
-        packedFromInteger((tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday,
-                          record + f.offset, f.size);
+        packedFromInteger(date, record + f.offset, f.size);
     }
     if (def.auditTime >= 0) {
         const FieldDef f = field(def.auditTime);
-        packedFromInteger(tm.tm_hour * 1000000 + tm.tm_min * 10000 + tm.tm_sec * 100 + hundredths,
-                          record + f.offset, f.size);
+        packedFromInteger(hms + hundredths, record + f.offset, f.size);
     }
     if (def.auditUser >= 0) {
         const FieldDef f = field(def.auditUser);
@@ -157,7 +164,7 @@ extern "C" KvStatus dbInsert(KvLink handle, KvFile file, void* record) {
         if (r == Step::Done) return failDuplicate(link, def, row);  // nothing inserted
         ++t.table->generation;
         std::memcpy(record, row, len);
-        rememberRecord(link, def, row, 1);
+        rememberRecord(link, def, row, 1);  // with its image: a later change by another session merges
         return link.afterWrite();
     });
 }
@@ -170,7 +177,8 @@ extern "C" KvStatus dbUpdate(KvLink handle, KvFile file, void* record) {
         std::memcpy(row, record, len);
         stampAudit(link, def, row);
         const std::string identity = recordIdentity(def, row);
-        const ReadMemory::Entry* seen = link.memory().find(identity);
+        Recalled read;
+        const bool seen = recall(link, *t.table, identity, read);
         Statement* s = link.conn().statement(seen ? def.sqlUpdateChecked : def.sqlUpdate);
         if (!s) return link.failBackend("Changing a record of table " + def.name);
         StatementUse use(s);
@@ -181,7 +189,7 @@ extern "C" KvStatus dbUpdate(KvLink handle, KvFile file, void* record) {
             if (!bindField(*s, static_cast<int>(i), def.fields[i], row, link.scratch()))
                 return failBadValue(link, def, row);
         bindKey(*s, static_cast<int>(n), def, 0, 0, static_cast<int>(segs), row, link.scratch());
-        if (seen) s->bindInt(static_cast<int>(n + segs), seen->revision);
+        if (seen) s->bindInt(static_cast<int>(n + segs), read.revision);
         Step r = s->step();
         if (r == Step::Error) {
             if (link.conn().lastError().kind == Failure::Duplicate) return failDuplicate(link, def, row);
@@ -245,13 +253,14 @@ extern "C" KvStatus dbReconcile(KvLink handle, KvFile file, int16_t key, void* r
         // exactly this version, with no third change slipping in between.
         if (KvStatus s = fetchLocked(link, def, key, mine, theirs, &revision); s != KV_OK) return s;
         const std::string identity = recordIdentity(def, theirs);
-        const ReadMemory::Entry* seen = link.memory().find(identity);
-        if (!seen)
+        Recalled read;
+        if (!recall(link, *t.table, identity, read) || !read.image)
             return link.fail(KV_RECONCILE_CONFLICT, kLock, 0,
                              "The record with key " + keyText(def, 0, theirs) + " in " + def.name +
                                  " was changed by another session and your original is no longer known; "
                                  "read the record again and repeat your change.");
-        const auto* base = reinterpret_cast<const unsigned char*>(seen->image.data());
+        const std::vector<unsigned char> original(read.image, read.image + len);  // before remembering anew
+        const unsigned char* base = original.data();
         std::vector<unsigned char> merged(theirs, theirs + len);
         for (std::size_t i = 0; i < def.fields.size(); ++i) {
             const int index = static_cast<int>(i);
