@@ -329,7 +329,8 @@ void KESTAVLX2000UICtrl::connectHandlers() {
     connect(avlPODetail, &KestavViewList::OnCellAction, this, &KESTAVLX2000UICtrl::avlPODetail_OnCellAction);
     connect(avlPODetail, &KestavViewList::OnKeyPress, this, &KESTAVLX2000UICtrl::avlPODetail_OnKeyPress);
     connect(avlPODetail, &KestavViewList::OnEditable, this, &KESTAVLX2000UICtrl::avlPODetail_OnEditable);
-    connect(SSTab1, &QTabWidget::tabBarClicked, this, &KESTAVLX2000UICtrl::SSTab1_Click);
+    // Any change of page (a click or the keyboard) shows and hides the pages' controls.
+    connect(SSTab1, &QTabWidget::currentChanged, this, &KESTAVLX2000UICtrl::SSTab1_Click);
     connect(APP_Save_Button, &QPushButton::clicked, this, &KESTAVLX2000UICtrl::APP_Save_Button_Click);
     connect(APP_Delete_Button, &QPushButton::clicked, this, &KESTAVLX2000UICtrl::APP_Delete_Button_Click);
     connect(cmdPost, &QPushButton::clicked, this, &KESTAVLX2000UICtrl::cmdPost_Click);

@@ -161,6 +161,9 @@ protected:
     void avlPODetail_OnKeyPress(int keyCode, int column, int shift, const QString& cellText);
     void avlPODetail_OnEditable(const QString& fieldName, bool* editable);
     void SSTab1_Click(int page);
+    // The order's vendor name and date from its purchase order, the number
+    // control and the grid shown again.
+    void HeaderRefresh();
 
     // ---- posting (post_button.cpp) and refresh (refresh.cpp)
     void cmdPost_Click();

@@ -1,9 +1,31 @@
 // The Refresh button: recomputes the whole bill through the landed-cost
-// calculations (calc/), which work without widgets.
+// calculations (calc/), which work without widgets.  What they refuse (a
+// posted bill, an order with changes not saved yet) is told to the clerk.
 #include "control.h"
+
+#include <optional>
+
+#include "busy_pointer.h"
+#include "ui_error.h"
 
 namespace kv::lx2000 {
 
-void KESTAVLX2000UICtrl::cmdRefresh_Click() {}
+void KESTAVLX2000UICtrl::cmdRefresh_Click() {
+    kv::screen::calc::LandedCost* lc = landedCost();
+    if (!UIAppIsOpen() || !lc) return;
+    std::optional<kv::ui::UiError> failure;
+    {
+        BusyPointer busy;
+        try {
+            lc->CalcExistingPOs();
+        } catch (const kv::ui::UiError& e) {
+            failure = e;
+        } catch (const std::exception& e) {
+            failure = kv::ui::UiError(5, QStringLiteral("Refresh"), QString::fromLocal8Bit(e.what()));
+        }
+    }
+    // The pointer is back before the clerk reads why.
+    if (failure) reportError(*failure, true);
+}
 
 }  // namespace kv::lx2000

@@ -15,7 +15,7 @@ constexpr int32_t DISTTYPE = 12, DUTYPRCSRC = 27, ETAXPRCSRC = 28, EXACTSPRD = 2
 
 // LX0300, the freight bill.
 namespace bill {
-constexpr int32_t FREIGHTNO = 1, FREIGHTDT = 4, FREIGHTAMT = 12, EXTRAAMT = 13, DISTTYPE = 14, TOTWGT = 15,
+constexpr int32_t FREIGHTNO = 1, POSTED = 2, FREIGHTDT = 4, FREIGHTAMT = 12, EXTRAAMT = 13, DISTTYPE = 14, TOTWGT = 15,
                   TOTVOL = 16, DELIVAMT = 19, ALLPOAMT = 25, ALLPOVOL = 26, ALLPOWGT = 27, WARFAMT = 28;
 }
 
@@ -67,7 +67,8 @@ constexpr int32_t ITEMNO = 1, UNIT = 2, CONVERSION = 3;
 
 // PO0620 order headers (order 1 by number), PO0630 order lines.
 namespace poh {
-constexpr int32_t PONUMBER = 16, RATE = 58, RATEOPER = 63;
+constexpr int32_t ONHOLD = 12, DATE = 15, PONUMBER = 16, VDNAME = 21, PORTYPE = 35, ISCOMPLETE = 36, RATE = 58,
+                  RATEOPER = 63;
 constexpr int32_t kByNumber = 1;
 }
 namespace pol {

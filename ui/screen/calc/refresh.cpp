@@ -61,7 +61,7 @@ private:
 void LandedCost::CalcExistingPOs() {
     Run run(*this);
     kv::ui::KestavDataSource *bills = src_.bills, *orders = src_.orders, *lines = src_.lines;
-    if (flag(bills, 2 /* POSTED */) == 1)
+    if (flag(bills, bill::POSTED) == 1)
         throw UiError(KV_INVALID_ARGUMENT, kSource,
                       QStringLiteral("Bill %1 is posted: its figures are those it was posted with and are not "
                                      "computed again.")
