@@ -130,6 +130,19 @@ void showOrderButtons(KESTAVLX2000UICtrl& ctl) {
     ctl.APP_Save_Button->setText(ctl.commonText(exists ? kSaveCaption : kAddCaption));
 }
 
+// Puts the lines data source on the grid's current row, where the clerk
+// acts: after an order is loaded or the grid re-read, the row shown as
+// current may not be the data source's record.  False without a current row.
+bool onCurrentLine(KESTAVLX2000UICtrl& ctl) {
+    kv::ui::KestavViewList* grid = ctl.avlPODetail;
+    KestavDataSource* lines = ctl.adsLXFBD;
+    const int row = grid->currentRow();
+    if (!lines->active() || row < 0 || row >= grid->rowCount()) return false;
+    const QByteArray mark = grid->model()->row(row).mark;
+    if (!(lines->exists() && lines->recordBookMark() == mark)) lines->GoToBookMark(mark);
+    return true;
+}
+
 // Whether the item is excisable (its rates record says so); false without one.
 bool exciseItem(kv::ui::KestavView* rates, const QString& item) {
     rates->setOrder(calc::rates::kByFormattedItem);
@@ -211,7 +224,8 @@ void KESTAVLX2000UICtrl::HeaderRefresh() {
                                                           {calc::order::PODATE, calc::poh::DATE}};
             for (const auto& [to, from] : copied) {
                 const QVariant v = poh->fieldValue(from);
-                if (adsLXFBH->fieldValue(to) != v) calc::putValue(adsLXFBH, to, v);
+                if (adsLXFBH->fieldValue(to).toString().trimmed() != v.toString().trimmed())
+                    calc::putValue(adsLXFBH, to, v);
             }
         }
         fecVendorName->Reload();
@@ -277,7 +291,7 @@ void KESTAVLX2000UICtrl::avlPODetail_OnCellAction(int column) {
         }
         // A bill that cannot be changed (view mode: posted, or read only for
         // this user) keeps its lines as they are; so does an empty grid.
-        if (!editMode() || !maintainRight() || !adsLXFBD->active() || !adsLXFBD->exists()) return;
+        if (!editMode() || !maintainRight() || !onCurrentLine(*this)) return;
         if (column == 24 &&
             !exciseItem(view(QStringLiteral("LX0200")), calc::text(adsLXFBD, calc::line::ITEMNO)))
             return;  // excise applies to excisable items only: nothing to say
@@ -297,6 +311,7 @@ void KESTAVLX2000UICtrl::avlPODetail_OnEditable(const QString& fieldName, bool* 
             *editable = false;
             return;
         }
+        if (!onCurrentLine(*this)) return;
         // A percentage and its amount: the one the line's switch uses is typed.
         const QString name = fieldName.trimmed().toUpper();
         auto on = [&](int32_t f) { return calc::flag(adsLXFBD, f) == 1; };

@@ -37,6 +37,13 @@ bool LandedCost::DetailInsert(const QString& poNumber) {
         EventsOff ordersOff(orders);
         putKey(orders, order::PONUMBER, poNumber);
     }
+    // The lines data source takes a new order's key from its parent only
+    // after the key's events, and the screen loads from one of them: the
+    // lines are brought under the order here, so that they are added and
+    // read back under it and the parent's key, when it follows, finds them
+    // there (a different key would drop them as another order's).
+    putKey(lines, line::FREIGHTNO, billNo);
+    putKey(lines, line::PONUMBER, poNumber);
     if (!orders->Read()) {
         const int level = link_->TransactionBegin();
         try {
@@ -46,6 +53,13 @@ bool LandedCost::DetailInsert(const QString& poNumber) {
             if (!poh->Read())
                 throw kv::ui::UiError(KV_NOT_FOUND, QStringLiteral("Landed cost"),
                                       QStringLiteral("Purchase order %1 was not found.").arg(poNumber));
+            // The order's vendor and date as the screen shows them: stored
+            // with the order however the bill is entered.
+            {
+                EventsOff ordersOff(orders);
+                putValue(orders, order::POVENDNAME, poh->fieldValue(poh::VDNAME));
+                putValue(orders, order::PODATE, poh->fieldValue(poh::DATE));
+            }
             const double orderRate = num(poh, poh::RATE);
             const bool multiply = flag(poh, poh::RATEOPER) == 1;
             const QString home = link_->homeCurrency(), rateType = link_->rateType();
