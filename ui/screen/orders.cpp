@@ -16,7 +16,7 @@
 #include "kestav_session.h"
 #include "kestav_view.h"
 #include "kestav_view_list.h"
-#include "kv_text.h"
+#include "substitute_args.h"
 #include "record_access.h"
 #include "ui_error.h"
 #include "ui_services.h"
