@@ -27,7 +27,11 @@ TEST(PostInDesk, AClerkPostsABillFromThePostButton) {
                             "try { click('cmdPost'); } catch (e) { print('again:', e.message); }\n";
     const kvtest::Ran r = kvtest::runProgram(
         tmp, {LXDESK_PATH, "--offscreen", "--site", site, "--company", "DEMO", "--user", "ADMIN", "--run", macro}, {},
-        {{"KESTAV_UI_PROGRAMS", std::nullopt}, {"KESTAV_PASSWORD", std::nullopt}, {"KESTAV_SITE", std::nullopt}});
+        {{"KESTAV_UI_PROGRAMS", std::nullopt},
+         {"KESTAV_PASSWORD", std::nullopt},
+         {"KESTAV_SITE", std::nullopt},
+         // Qt's own block that lxdesk now and then leaves at exit (see the file).
+         {"LSAN_OPTIONS", "suppressions=" LXDESK_LSAN_SUPPRESSIONS}});
     const std::string report = "exit " + std::to_string(r.exit) + "\nstdout:\n" + r.out + "\nstderr:\n" + r.err;
     ASSERT_EQ(r.exit, 0) << report;
     EXPECT_TRUE(contains(r.out, "before 0\n")) << report;
