@@ -854,7 +854,12 @@ bool KestavUiShell::busy() {
 bool KestavUiShell::QueryCloseUIApp() {
     if (!eventRaised_ || busy()) return false;
     if (!appIsOpen_) return true;
-    return querySaveChanges(QString());
+    return querySaveChanges(actionVerb(commonText(1026)));
+}
+
+// A command's caption as the verb of the save-changes question ("&Print..." -> "print").
+QString KestavUiShell::actionVerb(QString caption) {
+    return caption.remove(QLatin1Char('&')).remove(QStringLiteral("...")).trimmed().toLower();
 }
 
 bool KestavUiShell::querySaveChanges(const QString& action) {
@@ -993,7 +998,7 @@ void KestavUiShell::changeEvent(QEvent* e) {
 void KestavUiShell::menuPrint() {
     if (!menuAllowed()) return;
     try {
-        if (!querySaveChanges(commonText(1004).remove(QLatin1Char('&')).remove(QStringLiteral("...")).toLower())) return;
+        if (!querySaveChanges(actionVerb(commonText(1004)))) return;
         int status = 0;
         FireBeforeCtlClick(QString(), QStringLiteral("mnuFile_Print"), &status);
         if (status == 1) return;
@@ -1031,8 +1036,7 @@ void KestavUiShell::importExport(bool import) {
     if (!menuAllowed()) return;
     const QString name = import ? QStringLiteral("mnuFile_Import") : QStringLiteral("mnuFile_Export");
     try {
-        const QString verb = commonText(import ? 1007 : 1008).remove(QLatin1Char('&')).remove(QStringLiteral("...")).toLower();
-        if (!querySaveChanges(verb)) return;
+        if (!querySaveChanges(actionVerb(commonText(import ? 1007 : 1008)))) return;
         if (!dbLinkCmpRW_ || !session_) return;
         auto component = std::make_unique<kv::ui::KestavImportExport>(session_->session(), dbLinkCmpRW_->link());
         int status = 0;

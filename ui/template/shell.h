@@ -317,6 +317,7 @@ protected:
 
     // The save-changes step (question 1047 when changes exist).
     bool querySaveChanges(const QString& action);
+    static QString actionVerb(QString caption);
 
     // ---- for the screen's constructor
     // Registers a control of the UI (widget, menu entry or data source) in

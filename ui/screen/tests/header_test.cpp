@@ -418,7 +418,8 @@ TEST_F(HeaderTest, ClosingWithChangesAsksToSaveThem) {
         EXPECT_EQ(ctl->QueryCloseUIApp(), c.closes);
         const QStringList log = shown();
         ASSERT_EQ(log.size(), 1);
-        EXPECT_TRUE(log[0].contains(QStringLiteral("FB5001"))) << log[0].toStdString();
+        EXPECT_TRUE(log[0].endsWith(QStringLiteral("Do you want to save the changes to FB5001 before you close?")))
+            << log[0].toStdString();
         EXPECT_EQ(stored("LX0300", {{"FREIGHTNO", "FB5001"}}, "DESC"), c.storedDesc);
         if (c.closes) ctl->CloseUIApp();
         else EXPECT_TRUE(ctl->UIAppIsOpen());
