@@ -37,14 +37,6 @@ using kv::ui::MessageService;
 
 namespace {
 
-// The session date, the help pages and where screenshots go.
-const bool kEnvironment = [] {
-    qputenv("KESTAV_SESSION_DATE", "20261213");
-    qputenv("KESTAV_HELP", KV_HELP_DIR);
-    if (qEnvironmentVariableIsEmpty("KV_UI_ARTIFACTS")) qputenv("KV_UI_ARTIFACTS", KV_ARTIFACTS_DIR);
-    return true;
-}();
-
 // The control with one callout made to fail, for the failures the real
 // components of a test site cannot produce (the company link always opens;
 // the bill view grants read to everybody).

@@ -28,13 +28,6 @@ using kv::ui::MessageService;
 
 namespace {
 
-const bool kEnvironment = [] {
-    qputenv("KESTAV_SESSION_DATE", "20261213");
-    qputenv("KESTAV_HELP", KV_HELP_DIR);
-    if (qEnvironmentVariableIsEmpty("KV_UI_ARTIFACTS")) qputenv("KV_UI_ARTIFACTS", KV_ARTIFACTS_DIR);
-    return true;
-}();
-
 class CustomizeTest : public uitest::UiFixture {
 protected:
     void SetUp() override {

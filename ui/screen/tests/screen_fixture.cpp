@@ -13,17 +13,6 @@ namespace screentest {
 using kv::lx2000::KESTAVLX2000UICtrl;
 using kv::ui::KestavSessionMgr;
 
-namespace {
-// The session date of every test (the demo's bills are dated before it) and
-// where the help pages and pictures are.
-const bool kEnvironment = [] {
-    qputenv("KESTAV_SESSION_DATE", "20261213");
-    qputenv("KESTAV_HELP", KV_HELP_DIR);
-    if (qEnvironmentVariableIsEmpty("KV_UI_ARTIFACTS")) qputenv("KV_UI_ARTIFACTS", KV_ARTIFACTS_DIR);
-    return true;
-}();
-}  // namespace
-
 ScreenFixture::ScreenFixture() {
     messages.reset();
     messages.setScripted(true);
