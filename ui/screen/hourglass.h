@@ -1,5 +1,6 @@
 // The hourglass pointer while a long operation of the screen runs: shown when
-// made, the previous pointer back on every exit (return or exception).
+// made, the previous pointer back however the scope is left (a return, a
+// refusal, an exception), or earlier through release() (before a message).
 #pragma once
 
 #include <QApplication>
@@ -9,10 +10,17 @@ namespace kv::lx2000 {
 
 class Hourglass {
 public:
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+    Hourglass() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~Hourglass() { release(); }
+    void release() {
+        if (on_) QApplication::restoreOverrideCursor();
+        on_ = false;
+    }
     Hourglass(const Hourglass&) = delete;
     Hourglass& operator=(const Hourglass&) = delete;
+
+private:
+    bool on_ = true;
 };
 
 }  // namespace kv::lx2000

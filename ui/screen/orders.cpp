@@ -8,7 +8,7 @@
 #include <QResizeEvent>
 #include <QTabWidget>
 
-#include "busy_pointer.h"
+#include "hourglass.h"
 #include "calc_fields.h"
 #include "kestav_datasource.h"
 #include "kestav_field_edit.h"
@@ -107,7 +107,7 @@ void addTypedOrder(KESTAVLX2000UICtrl& ctl) {
     }
     // A failing load has rolled back and dropped the order's pending lines;
     // the number stays typed so that the clerk can try again.
-    BusyPointer busy;
+    Hourglass busy;
     try {
         lc->DetailInsert(number);
     } catch (const UiError& e) {

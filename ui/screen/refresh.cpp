@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "busy_pointer.h"
+#include "hourglass.h"
 #include "ui_error.h"
 
 namespace kv::lx2000 {
@@ -15,7 +15,7 @@ void KESTAVLX2000UICtrl::cmdRefresh_Click() {
     if (!UIAppIsOpen() || !lc) return;
     std::optional<kv::ui::UiError> failure;
     {
-        BusyPointer busy;
+        Hourglass busy;
         try {
             lc->CalcExistingPOs();
         } catch (const kv::ui::UiError& e) {
