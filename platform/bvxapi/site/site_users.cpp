@@ -4,6 +4,19 @@
 
 namespace kv::site {
 
+namespace {
+// The hash of a user's new password; a refusal naming the user when the
+// system gives no random numbers for its salt.
+Outcome hashUserPassword(const std::string& name, const std::string& password, int iterations,
+                         std::optional<PasswordHash>& hash) {
+    hash = hashPassword(password, iterations);
+    if (hash) return {};
+    return {KV_DB_ERROR, "The password of " + name +
+                             " could not be hashed (no random numbers available). "
+                             "Try again; check the system's OpenSSL installation."};
+}
+}  // namespace
+
 Outcome Site::addUser(const std::string& rawName, const std::optional<std::string>& password,
                       int iterations) {
     std::string why;
@@ -22,11 +35,8 @@ Outcome Site::addUser(const std::string& rawName, const std::optional<std::strin
 
     std::optional<PasswordHash> hash;
     if (password) {
-        hash = hashPassword(*password, iterations);
-        if (!hash)
-            return {KV_DB_ERROR, "The password of " + *name +
-                                     " could not be hashed (no random numbers available). "
-                                     "Try again; check the system's OpenSSL installation."};
+        Outcome o = hashUserPassword(*name, *password, iterations, hash);
+        if (!o.ok()) return o;
     }
     SqliteStmt q(db_,
                  "INSERT INTO users(name, pw_iterations, pw_salt, pw_hash) VALUES (?1, ?2, ?3, ?4)");
@@ -101,11 +111,8 @@ Outcome Site::setPassword(const std::string& rawName, const std::optional<std::s
         return {KV_INVALID_ARGUMENT, "The password of " + *name + " " + why};
     std::optional<PasswordHash> hash;
     if (password) {
-        hash = hashPassword(*password, iterations);
-        if (!hash)
-            return {KV_DB_ERROR, "The password of " + *name +
-                                     " could not be hashed (no random numbers available). "
-                                     "Try again; check the system's OpenSSL installation."};
+        Outcome o = hashUserPassword(*name, *password, iterations, hash);
+        if (!o.ok()) return o;
     } else {
         bool required = false;
         Outcome o = passwordsRequired(required);
