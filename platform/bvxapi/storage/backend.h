@@ -113,6 +113,9 @@ public:
     // What a SELECT ends with to lock the rows it reads until the transaction
     // ends ("" when the engine has no row locks).
     virtual std::string rowLockClause() const = 0;
+    // Whether a failing statement ends the open transaction, so that a write
+    // that may meet a duplicate key must not fail (it inserts nothing instead).
+    virtual bool failureAbortsTransaction() const = 0;
 };
 
 class Connection {
@@ -135,10 +138,13 @@ public:
     // uses at a time.
     static constexpr std::size_t kStatementCacheSize = 256;
     Statement* statement(const std::string& sql) {
+        // The statement used last asked for again (a loop of inserts or
+        // updates): compared, not hashed, which costs less on long SQL.
+        if (!lru_.empty() && *lru_.front() == sql) return front_;
         auto it = cache_.find(sql);
         if (it != cache_.end()) {
             lru_.splice(lru_.begin(), lru_, it->second.use);
-            return it->second.statement.get();
+            return front_ = it->second.statement.get();
         }
         std::unique_ptr<Statement> s = prepare(sql);
         if (!s) return nullptr;
@@ -151,13 +157,14 @@ public:
         auto placed = cache_.emplace(sql, Cached{std::move(s), {}}).first;
         lru_.push_front(&placed->first);
         placed->second.use = lru_.begin();
-        return raw;
+        return front_ = raw;
     }
     std::size_t cachedStatements() const { return cache_.size(); }
     // Forget the prepared statements (after definitions changed).
     void clearStatements() {
         lru_.clear();
         cache_.clear();
+        front_ = nullptr;
     }
 
 protected:
@@ -172,6 +179,7 @@ private:
     };
     std::unordered_map<std::string, Cached> cache_;
     std::list<const std::string*> lru_;  // keys of cache_, most recently used first
+    Statement* front_ = nullptr;         // the statement of lru_.front()
 };
 
 }  // namespace kv::storage

@@ -94,7 +94,12 @@ KvStatus fillBlock(Link& link, const TableState& table, BrowseState& st, const u
     }
     const bool first = from == nullptr;
     const bool stale = st.started && st.generation != table.generation;
-    st.blockRows = first || stale ? kBlockRows : std::min(st.blockRows * 2, kMaxBlockRows);
+    // A browse that goes on after a write, or after a record the caller
+    // names, starts with a small block: a caller that writes each record it
+    // is handed reads the next one anew every time, and a whole block each
+    // time would make every record cost as many reads as the block holds.
+    const bool resumed = stale || (first && st.plan.after);
+    st.blockRows = resumed ? kResumeRows : first ? kBlockRows : std::min(st.blockRows * 2, kMaxBlockRows);
     if (st.revisions.size() < st.blockRows) {
         st.rows.resize(st.blockRows * len);
         st.revisions.resize(st.blockRows);

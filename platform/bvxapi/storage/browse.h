@@ -8,7 +8,8 @@
 // segments after the prefix: (k3, k4) > (?, ?) ascending, < descending.  No query stays open between calls, so writes between steps
 // (fetch, delete, fetch) are safe; when the table was written through the
 // link since a block was read, the rest of the block is dropped and the next
-// block (of kBlockRows again) is read after the last key handed out.
+// block is read after the last key handed out: kResumeRows first, doubling
+// as the browse goes on (as after a restart after a given record).
 //
 // A filter's database part is joined into the WHERE clause as bound
 // parameters only; text filters (dbFilterBrowse and friends) are also
@@ -26,6 +27,7 @@ namespace kv::storage {
 
 inline constexpr std::size_t kBlockRows = 64;
 inline constexpr std::size_t kMaxBlockRows = 1024;
+inline constexpr std::size_t kResumeRows = 4;
 
 struct BrowseSpec {
     int key = 0;

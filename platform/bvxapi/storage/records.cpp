@@ -161,7 +161,7 @@ extern "C" KvStatus dbInsert(KvLink handle, KvFile file, void* record) {
             if (link.conn().lastError().kind == Failure::Busy) return failLocked(link, def, row);
             return link.failBackend("Adding a record to table " + def.name);
         }
-        if (r == Step::Done) return failDuplicate(link, def, row);  // nothing inserted
+        if (def.insertAnswersRow && r == Step::Done) return failDuplicate(link, def, row);  // nothing inserted
         ++t.table->generation;
         std::memcpy(record, row, len);
         rememberRecord(link, def, row, 1);  // with its image: a later change by another session merges

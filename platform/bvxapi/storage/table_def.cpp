@@ -201,10 +201,13 @@ void buildSql(TableDef& def, const Dialect& d) {
     }
     const std::string rev = d.column(kRevisionColumn);
     def.columnList = cols + ", " + rev;
-    // A duplicate of any unique key inserts nothing and answers no row: on
-    // PostgreSQL a failing statement would abort the open transaction.
-    def.sqlInsert = "INSERT INTO " + table + " (" + def.columnList + ") VALUES (" + values +
-                    ", 1) ON CONFLICT DO NOTHING RETURNING " + d.column(kRevisionColumn);
+    // Where a failing statement would end the open transaction (PostgreSQL),
+    // a duplicate of any unique key inserts nothing and answers no row.
+    // Elsewhere the duplicate fails the statement alone, and the plain INSERT
+    // saves the engine the work of returning a row for every record.
+    def.sqlInsert = "INSERT INTO " + table + " (" + def.columnList + ") VALUES (" + values + ", 1)";
+    def.insertAnswersRow = d.failureAbortsTransaction();
+    if (def.insertAnswersRow) def.sqlInsert += " ON CONFLICT DO NOTHING RETURNING " + d.column(kRevisionColumn);
     const std::string where0 = keyCondition(def, d, 0, n);
     const std::string update = "UPDATE " + table + " SET " + sets + ", " + rev + " = " + rev +
                                " + 1 WHERE " + where0;

@@ -38,7 +38,8 @@ struct TableDef {
     // SQL of the record operations (made by buildSql).  Placeholders: the
     // fields in order, then the key segments, then the revision.
     std::string columnList;                // every field column, then kv_revision
-    std::string sqlInsert;                 // fields; RETURNING the revision, no row for a duplicate
+    std::string sqlInsert;                 // fields (see insertAnswersRow)
+    bool insertAnswersRow = false;         // sqlInsert answers a row, none for a duplicate
     std::string sqlUpdate;                 // fields, key-0 segments; RETURNING the new revision
     std::string sqlUpdateChecked;          // ... and the revision read before
     std::string sqlDelete;                 // key-0 segments; RETURNING the revision

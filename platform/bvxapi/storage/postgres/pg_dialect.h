@@ -41,6 +41,7 @@ public:
     std::string backendName() const override { return "postgres"; }
     std::string blobType() const override { return "BYTEA"; }
     std::string rowLockClause() const override { return " FOR UPDATE"; }
+    bool failureAbortsTransaction() const override { return true; }
 };
 
 }  // namespace kv::storage

@@ -36,6 +36,7 @@ public:
     // The database has one write lock, no row locks: a transaction (BEGIN
     // IMMEDIATE) holds the whole file, which is what a record lock asks for.
     std::string rowLockClause() const override { return ""; }
+    bool failureAbortsTransaction() const override { return false; }
 };
 
 }  // namespace kv::storage
