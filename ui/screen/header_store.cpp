@@ -12,6 +12,7 @@
 #include "kestav_dblink.h"
 #include "kestav_field_edit.h"
 #include "kestav_session.h"
+#include "landed_cost.h"
 
 namespace kv::lx2000 {
 
@@ -126,7 +127,12 @@ void KESTAVLX2000UICtrl::APP_Delete_Button_Click() {
             const bool remains = adsLXFBH->GoTop();
             // The orders' browse is theirs again for the next bill.
             adsLXFBH->Browse(filter, ascending);
-            if (remains) return;
+            if (remains) {
+                // The bill's all-order totals are stored without the deleted
+                // order (they would stay stale until the next save).
+                if (kv::screen::calc::LandedCost* lc = landedCost()) lc->RecalcFreightAndCharges();
+                return;
+            }
             adsLXFBC->Delete();
             adsLXFBC->Init();
             setSaveCaption(false);

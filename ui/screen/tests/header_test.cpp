@@ -337,7 +337,14 @@ TEST_F(HeaderTest, DeletingTheOnlyOrderDeletesTheBill) {
         if (c.ordersLeft) {
             EXPECT_EQ(value(QStringLiteral("adsLXFBC"), QStringLiteral("FREIGHTNO")), QLatin1String(c.bill));
             EXPECT_FALSE(value(QStringLiteral("adsLXFBH"), QStringLiteral("PONUMBER")).isEmpty());
-            EXPECT_NE(value(QStringLiteral("adsLXFBH"), QStringLiteral("PONUMBER")), deleted);
+            const std::string left = value(QStringLiteral("adsLXFBH"), QStringLiteral("PONUMBER")).toStdString();
+            EXPECT_NE(left, deleted.toStdString());
+            // The stored bill's all-order totals are those of the order left.
+            for (const auto& [billField, orderField] : {std::pair{"ALLPOVOL", "POVOLUME"}, std::pair{"ALLPOWGT", "POWEIGHT"},
+                                                        std::pair{"ALLPOAMT", "POAMOUNT"}})
+                EXPECT_DOUBLE_EQ(std::stod(stored("LX0300", {{"FREIGHTNO", c.bill}}, billField)),
+                                 std::stod(stored("LX0301", {{"FREIGHTNO", c.bill}, {"PONUMBER", left}}, orderField)))
+                    << billField;
         } else {
             EXPECT_EQ(count("LX0302", c.bill), 0);
             EXPECT_TRUE(value(QStringLiteral("adsLXFBC"), QStringLiteral("FREIGHTNO")).isEmpty());
