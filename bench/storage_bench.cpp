@@ -2,8 +2,10 @@
 // table (548-byte records, 56 fields): inserts in one transaction through
 // dbInsert beside a prepared INSERT that binds every column, and a full
 // filtered browse (FREIGHTNO = "B1" matches every record, pushed down) beside
-// a SELECT of all columns that reads each one.  Both sides of a pair run on
-// the same table of the same database in the same run.
+// a SELECT of all columns that reads each one (in storage order, the goal's
+// baseline, and on SQLite also with the browse's WHERE and ORDER BY, which
+// tells the engine's own cost of key order apart from the platform's).  Both
+// sides of a pair run on the same table of the same database in the same run.
 //
 // SQLite: 100,000 records in a file.  PostgreSQL: 20,000 records in a schema
 // of their own on the server that KESTAV_TEST_PG names (over loopback in CI);
@@ -244,11 +246,17 @@ void BM_FilteredBrowseThroughPlatform(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+// The plain loop reads the table in its storage order; ordered (range 1), it
+// asks for what the browse asks for: the filter's rows in key order, which
+// SQLite reads through the key's index and then the row.
 void BM_SelectPlainSqlite(benchmark::State& state) {
     Bench& b = bench();
     b.fill();
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(b.db, b.selectSql.c_str(), -1, &st, nullptr);
+    const std::string sql = state.range(0) ? b.selectSql + " WHERE \"FREIGHTNO\" = 'B1" + std::string(22, ' ') +
+                                                 "' ORDER BY \"FREIGHTNO\", \"PONUMBER\", \"LINENO\""
+                                           : b.selectSql;
+    sqlite3_prepare_v2(b.db, sql.c_str(), -1, &st, nullptr);
     std::vector<unsigned char> r = b.record;
     for (auto _ : state) {
         int count = 0;
@@ -464,7 +472,7 @@ void BM_PgSelectPlainLibpq(benchmark::State& state) {
 BENCHMARK(BM_InsertThroughPlatform)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InsertPlainSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FilteredBrowseThroughPlatform)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_SelectPlainSqlite)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SelectPlainSqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PgInsertThroughPlatform)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PgInsertPlainLibpq)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PgFilteredBrowseThroughPlatform)->Unit(benchmark::kMillisecond)->Iterations(10);

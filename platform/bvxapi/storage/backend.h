@@ -38,6 +38,8 @@ struct BackendError {
 
 enum class Step { Row, Done, Error };
 
+struct FieldDef;  // field_codec.h
+
 class Statement {
 public:
     virtual ~Statement() = default;
@@ -62,6 +64,11 @@ public:
     virtual void bindNumeric(int /*index*/, const char* /*text*/, std::size_t /*size*/) {}
     // The column's value times 10^decimals; false when it is no number or does not fit.
     virtual bool columnNumeric(int /*column*/, int /*decimals*/, __int128& /*scaled*/) { return false; }
+
+    // Columns 0..count-1 of the current row into their fields of record, as
+    // readField (field_codec.h) reads each.  An engine may read the row with
+    // its own calls: a browse reads every column of every row through here.
+    virtual void readFields(const FieldDef* fields, std::size_t count, unsigned char* record);
 };
 
 // Resets a statement when the scope that uses it ends, so that no execution

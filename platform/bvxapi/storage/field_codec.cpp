@@ -30,20 +30,6 @@ uint64_t readUnsigned(const unsigned char* p, int size) {
     return v;
 }
 
-void writeUnsigned(unsigned char* p, int size, uint64_t v) {
-    for (int i = 0; i < size; ++i, v >>= 8) p[i] = static_cast<unsigned char>(v & 0xff);
-}
-
-void writeSignedInt(unsigned char* p, int size, int64_t v) {
-    if (size == 2) {
-        int16_t x = static_cast<int16_t>(v);
-        std::memcpy(p, &x, 2);
-    } else {
-        int32_t x = static_cast<int32_t>(v);
-        std::memcpy(p, &x, 4);
-    }
-}
-
 bool isPacked(int16_t type) {
     return type == KV_TYPE_DATE || type == KV_TYPE_TIME || type == KV_TYPE_DECIMAL;
 }
@@ -85,31 +71,6 @@ bool encodeDecimalBlob(const unsigned char* p, int size, unsigned char* out) {
         digits[KV_DEC_MAX_SIZE - 1] = static_cast<unsigned char>(0x90 - digits[KV_DEC_MAX_SIZE - 1]);
     }
     return true;
-}
-
-// Column blob to a packed decimal of size bytes with a canonical sign; zero
-// when the blob is not one of ours or its value does not fit the field.
-void decodeDecimalBlob(std::string_view blob, unsigned char* p, int size) {
-    const auto* in = reinterpret_cast<const unsigned char*>(blob.data());
-    const int pad = KV_DEC_MAX_SIZE - size;
-    bool ok = blob.size() == kDecimalBlobSize;
-    const bool negative = ok && in[0] == 0x00;
-    // Digits the field cannot hold must be zeros (0x99 once complemented).
-    const unsigned char zeros = negative ? 0x99 : 0x00;
-    for (int i = 1; ok && i <= pad; ++i) ok = in[i] == zeros;
-    if (!ok) {
-        std::memset(p, 0, static_cast<std::size_t>(size));
-        p[size - 1] = 0x0C;
-        return;
-    }
-    const unsigned char* d = in + 1 + pad;
-    if (negative) {
-        for (int i = 0; i + 1 < size; ++i) p[i] = static_cast<unsigned char>(0x99 - d[i]);
-        p[size - 1] = static_cast<unsigned char>((0x90 - d[size - 1]) | 0x0D);
-    } else {
-        std::memcpy(p, d, static_cast<std::size_t>(size));
-        p[size - 1] = static_cast<unsigned char>((d[size - 1] & 0xF0) | 0x0C);
-    }
 }
 
 // scaled / 10^decimals as plain decimal text ("-12.5000"): the form an exact
@@ -224,40 +185,49 @@ bool bindParam(Statement& st, int index, const kv::SqlParam& p, const std::strin
     return bindField(st, index, f, reinterpret_cast<const unsigned char*>(p.bytes.data()), scratch);
 }
 
+void writeUnsigned(unsigned char* p, int size, uint64_t v) {
+    for (int i = 0; i < size; ++i, v >>= 8) p[i] = static_cast<unsigned char>(v & 0xff);
+}
+
+void writeSignedInt(unsigned char* p, int size, int64_t v) {
+    if (size == 2) {
+        int16_t x = static_cast<int16_t>(v);
+        std::memcpy(p, &x, 2);
+    } else {
+        int32_t x = static_cast<int32_t>(v);
+        std::memcpy(p, &x, 4);
+    }
+}
+
+void decodeDecimalBlob(std::string_view blob, unsigned char* p, int size) {
+    const auto* in = reinterpret_cast<const unsigned char*>(blob.data());
+    const int pad = KV_DEC_MAX_SIZE - size;
+    bool ok = blob.size() == kDecimalBlobSize;
+    const bool negative = ok && in[0] == 0x00;
+    // Digits the field cannot hold must be zeros (0x99 once complemented).
+    const unsigned char zeros = negative ? 0x99 : 0x00;
+    for (int i = 1; ok && i <= pad; ++i) ok = in[i] == zeros;
+    if (!ok) {
+        std::memset(p, 0, static_cast<std::size_t>(size));
+        p[size - 1] = 0x0C;
+        return;
+    }
+    const unsigned char* d = in + 1 + pad;
+    if (negative) {
+        for (int i = 0; i + 1 < size; ++i) p[i] = static_cast<unsigned char>(0x99 - d[i]);
+        p[size - 1] = static_cast<unsigned char>((0x90 - d[size - 1]) | 0x0D);
+    } else {
+        std::memcpy(p, d, static_cast<std::size_t>(size));
+        p[size - 1] = static_cast<unsigned char>((d[size - 1] & 0xF0) | 0x0C);
+    }
+}
+
 void readField(Statement& st, int column, const FieldDef& f, unsigned char* record) {
-    unsigned char* v = record + f.offset;
-    switch (f.type) {
-    case KV_TYPE_CHAR: {
-        std::string_view t = st.columnText(column);
-        const std::size_t n = t.size() < f.size ? t.size() : f.size;
-        std::memcpy(v, t.data(), n);
-        if (n < f.size) std::memset(v + n, ' ', f.size - n);
-        return;
-    }
-    case KV_TYPE_UNSIGNED: writeUnsigned(v, f.size, static_cast<uint64_t>(st.columnInt(column))); return;
-    case KV_TYPE_REAL: {
-        const double d = st.columnIsNull(column) ? std::numeric_limits<double>::quiet_NaN()
-                                                 : st.columnReal(column);
-        std::memcpy(v, &d, sizeof d);
-        return;
-    }
-    case KV_TYPE_INT16:
-    case KV_TYPE_INT32:
-    case KV_TYPE_BOOL: writeSignedInt(v, f.size, st.columnInt(column)); return;
-    case KV_TYPE_DATE:
-    case KV_TYPE_TIME: packedFromInteger(st.columnInt(column), v, f.size); return;
-    case KV_TYPE_DECIMAL:
-        if (st.exactDecimals()) {
-            // A value the field cannot hold reads as zero, as a foreign blob does.
-            __int128 x = 0;
-            if (!st.columnNumeric(column, f.decimals, x)) x = 0;
-            packedFromInteger(x, v, f.size);
-            return;
-        }
-        decodeDecimalBlob(st.columnBlob(column), v, f.size);
-        return;
-    default: return;
-    }
+    readFieldFrom(st, column, f, record);
+}
+
+void Statement::readFields(const FieldDef* fields, std::size_t count, unsigned char* record) {
+    for (std::size_t i = 0; i < count; ++i) readFieldFrom(*this, static_cast<int>(i), fields[i], record);
 }
 
 void appendCanonical(std::string& out, const FieldDef& f, const unsigned char* record) {

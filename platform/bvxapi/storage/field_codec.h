@@ -25,10 +25,14 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "filter/filter_sql.h"
+#include "kestav/view.h"
 #include "storage/backend.h"
 
 namespace kv::storage {
@@ -76,6 +80,53 @@ bool bindParam(Statement& st, int index, const kv::SqlParam& param, const std::s
                BindScratch& scratch);
 // Read column into the field's place in record.
 void readField(Statement& st, int column, const FieldDef& field, unsigned char* record);
+
+// The pieces of readField, for readFieldFrom below.
+void writeUnsigned(unsigned char* p, int size, uint64_t v);
+void writeSignedInt(unsigned char* p, int size, int64_t v);
+// A decimal column blob into a packed decimal of size bytes with a canonical
+// sign; zero when the blob is not one of ours or does not fit the field.
+void decodeDecimalBlob(std::string_view blob, unsigned char* p, int size);
+
+// readField over any column source with the Statement's column calls:
+// Statement itself, or an engine's final statement class, whose calls the
+// compiler then makes directly (no virtual call per column).
+template <class Columns>
+void readFieldFrom(Columns& st, int column, const FieldDef& f, unsigned char* record) {
+    unsigned char* v = record + f.offset;
+    switch (f.type) {
+    case KV_TYPE_CHAR: {
+        std::string_view t = st.columnText(column);
+        const std::size_t n = t.size() < f.size ? t.size() : f.size;
+        std::memcpy(v, t.data(), n);
+        if (n < f.size) std::memset(v + n, ' ', f.size - n);
+        return;
+    }
+    case KV_TYPE_UNSIGNED: writeUnsigned(v, f.size, static_cast<uint64_t>(st.columnInt(column))); return;
+    case KV_TYPE_REAL: {
+        const double d = st.columnIsNull(column) ? std::numeric_limits<double>::quiet_NaN()
+                                                 : st.columnReal(column);
+        std::memcpy(v, &d, sizeof d);
+        return;
+    }
+    case KV_TYPE_INT16:
+    case KV_TYPE_INT32:
+    case KV_TYPE_BOOL: writeSignedInt(v, f.size, st.columnInt(column)); return;
+    case KV_TYPE_DATE:
+    case KV_TYPE_TIME: packedFromInteger(st.columnInt(column), v, f.size); return;
+    case KV_TYPE_DECIMAL:
+        if (st.exactDecimals()) {
+            // A value the field cannot hold reads as zero, as a foreign blob does.
+            __int128 x = 0;
+            if (!st.columnNumeric(column, f.decimals, x)) x = 0;
+            packedFromInteger(x, v, f.size);
+            return;
+        }
+        decodeDecimalBlob(st.columnBlob(column), v, f.size);
+        return;
+    default: return;
+    }
+}
 
 // The canonical column form of a stored value, for comparing keys: the same
 // bytes for values the database treats as equal.

@@ -12,7 +12,7 @@ namespace kv::storage {
 
 void readRow(Statement& st, const TableDef& def, unsigned char* record, int64_t* revision) {
     const int n = static_cast<int>(def.fields.size());
-    for (int i = 0; i < n; ++i) readField(st, i, def.fields[static_cast<std::size_t>(i)], record);
+    st.readFields(def.fields.data(), def.fields.size(), record);
     if (revision) *revision = st.columnInt(n);
 }
 

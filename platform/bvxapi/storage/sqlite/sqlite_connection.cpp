@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include "storage/field_codec.h"
 #include "storage/sqlite/sqlite_dialect.h"
 
 namespace kv::storage {
@@ -71,6 +72,10 @@ public:
         int n = sqlite3_column_bytes(stmt_, c);
         return p ? std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(n))
                  : std::string_view();
+    }
+    // The class is final: the column calls below are made directly.
+    void readFields(const FieldDef* fields, std::size_t count, unsigned char* record) override {
+        for (std::size_t i = 0; i < count; ++i) readFieldFrom(*this, static_cast<int>(i), fields[i], record);
     }
 
 private:
