@@ -380,13 +380,21 @@ KvStatus putField(Instance* inst, int32_t f, const void* value, int32_t size, bo
             break;
         }
         case KV_TYPE_DECIMAL:
-            // A size no decimal can have would leave the work buffer unwritten.
-            if (size == e.size) std::memcpy(work, in, e.size);
-            else if (size > INT16_MAX ||
-                     (size > 0 && decCopy(work, static_cast<int16_t>(e.size), in, static_cast<int16_t>(size)) ==
-                                      KV_INVALID_ARGUMENT))
-                return badSize(inst, size);
-            else if (size == 0) decZero(work, static_cast<int16_t>(e.size));
+            if (size == e.size) {
+                std::memcpy(work, in, e.size);
+            } else if (size == 0) {
+                decZero(work, static_cast<int16_t>(e.size));
+            } else {
+                // A size no decimal can have would leave the work buffer
+                // unwritten; a value the field cannot hold, or no decimal at
+                // all, would be stored as zero: each is refused instead.
+                const KvStatus c = size > INT16_MAX ? KV_INVALID_ARGUMENT
+                                                    : decCopy(work, static_cast<int16_t>(e.size), in,
+                                                              static_cast<int16_t>(size));
+                if (c == KV_INVALID_ARGUMENT) return badSize(inst, size);
+                if (c == KV_OVERFLOW) return raiseViewMessage(inst, 31020, fieldDescription(inst, f), 0, 1140);
+                if (c != KV_OK) return raiseViewMessage(inst, 31016, fieldDescription(inst, f), 0, 1140);
+            }
             if (decSign(work, static_cast<int16_t>(e.size)) >= 0) decNormalize(work, static_cast<int16_t>(e.size));
             break;
         default:

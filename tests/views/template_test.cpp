@@ -228,6 +228,38 @@ TEST_F(TemplateTest, PutConvertsByType) {
     EXPECT_EQ(std::vector<int>{31016}, TempSite::takeNumbers(site.session()));
 }
 
+// A wider decimal is narrowed when its value fits the field; one that does
+// not fit, or is no decimal, is refused with a message and the field keeps
+// its value (it was stored as zero).
+TEST_F(TemplateTest, AWiderDecimalIsTakenOnlyWhenItsValueFits) {
+    View v(site.session(), "LX0302");
+    ASSERT_TRUE(v.ok());
+    ASSERT_EQ(0, v.put("DUTY", "5"));  // 8 bytes, 5 decimals
+    TempSite::takeMessages(site.session());
+    struct Case {
+        const char* what;
+        const char* value;  // as a 10-byte decimal of 5 decimals; null: bad digits
+        int16_t status;
+        int message;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"fits", "12.5", 0, 0, "12.50000"},
+        {"largest that fits", "9999999999.99999", 0, 0, "9999999999.99999"},
+        {"one digit too many", "10000000000", 1140, 31020, "9999999999.99999"},
+        {"no decimal", nullptr, 1140, 31016, "9999999999.99999"},
+    };
+    for (const Case& c : cases) {
+        unsigned char d10[10];
+        if (c.value) ASSERT_EQ(KV_OK, decFromText(d10, 10, 5, c.value)) << c.what;
+        else std::memset(d10, 0xAA, sizeof d10);
+        EXPECT_EQ(c.status, v.op(KV_OP_PUT, v.field("DUTY"), 10, d10, nullptr, nullptr, 1)) << c.what;
+        EXPECT_EQ(c.message ? std::vector<int>{c.message} : std::vector<int>{}, TempSite::takeNumbers(site.session()))
+            << c.what;
+        EXPECT_EQ(c.stored, v.get("DUTY")) << c.what;
+    }
+}
+
 // Sizes and counts come from the caller: one that is negative, that would be
 // cut short by narrowing, that no decimal can have, or that adds up beyond a
 // 32-bit buffer is refused with 110 and a message before any field is read
