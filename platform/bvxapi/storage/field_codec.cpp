@@ -185,43 +185,6 @@ bool bindParam(Statement& st, int index, const kv::SqlParam& p, const std::strin
     return bindField(st, index, f, reinterpret_cast<const unsigned char*>(p.bytes.data()), scratch);
 }
 
-void writeUnsigned(unsigned char* p, int size, uint64_t v) {
-    for (int i = 0; i < size; ++i, v >>= 8) p[i] = static_cast<unsigned char>(v & 0xff);
-}
-
-void writeSignedInt(unsigned char* p, int size, int64_t v) {
-    if (size == 2) {
-        int16_t x = static_cast<int16_t>(v);
-        std::memcpy(p, &x, 2);
-    } else {
-        int32_t x = static_cast<int32_t>(v);
-        std::memcpy(p, &x, 4);
-    }
-}
-
-void decodeDecimalBlob(std::string_view blob, unsigned char* p, int size) {
-    const auto* in = reinterpret_cast<const unsigned char*>(blob.data());
-    const int pad = KV_DEC_MAX_SIZE - size;
-    bool ok = blob.size() == kDecimalBlobSize;
-    const bool negative = ok && in[0] == 0x00;
-    // Digits the field cannot hold must be zeros (0x99 once complemented).
-    const unsigned char zeros = negative ? 0x99 : 0x00;
-    for (int i = 1; ok && i <= pad; ++i) ok = in[i] == zeros;
-    if (!ok) {
-        std::memset(p, 0, static_cast<std::size_t>(size));
-        p[size - 1] = 0x0C;
-        return;
-    }
-    const unsigned char* d = in + 1 + pad;
-    if (negative) {
-        for (int i = 0; i + 1 < size; ++i) p[i] = static_cast<unsigned char>(0x99 - d[i]);
-        p[size - 1] = static_cast<unsigned char>((0x90 - d[size - 1]) | 0x0D);
-    } else {
-        std::memcpy(p, d, static_cast<std::size_t>(size));
-        p[size - 1] = static_cast<unsigned char>((d[size - 1] & 0xF0) | 0x0C);
-    }
-}
-
 void readField(Statement& st, int column, const FieldDef& f, unsigned char* record) {
     readFieldFrom(st, column, f, record);
 }

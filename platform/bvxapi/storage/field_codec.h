@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "filter/filter_sql.h"
+#include "kestav/decimal.h"
 #include "kestav/view.h"
 #include "storage/backend.h"
 
@@ -81,12 +82,49 @@ bool bindParam(Statement& st, int index, const kv::SqlParam& param, const std::s
 // Read column into the field's place in record.
 void readField(Statement& st, int column, const FieldDef& field, unsigned char* record);
 
-// The pieces of readField, for readFieldFrom below.
-void writeUnsigned(unsigned char* p, int size, uint64_t v);
-void writeSignedInt(unsigned char* p, int size, int64_t v);
+// The pieces of readField, for readFieldFrom below (inline: a browse runs
+// them for every column of every row).
+inline void writeUnsigned(unsigned char* p, int size, uint64_t v) {
+    for (int i = 0; i < size; ++i, v >>= 8) p[i] = static_cast<unsigned char>(v & 0xff);
+}
+
+inline void writeSignedInt(unsigned char* p, int size, int64_t v) {
+    if (size == 2) {
+        int16_t x = static_cast<int16_t>(v);
+        std::memcpy(p, &x, 2);
+    } else {
+        int32_t x = static_cast<int32_t>(v);
+        std::memcpy(p, &x, 4);
+    }
+}
+
 // A decimal column blob into a packed decimal of size bytes with a canonical
 // sign; zero when the blob is not one of ours or does not fit the field.
-void decodeDecimalBlob(std::string_view blob, unsigned char* p, int size);
+inline void decodeDecimalBlob(std::string_view blob, unsigned char* p, int size) {
+    const auto* in = reinterpret_cast<const unsigned char*>(blob.data());
+    const int pad = KV_DEC_MAX_SIZE - size;
+    bool ok = blob.size() == kDecimalBlobSize;
+    const bool negative = ok && in[0] == 0x00;
+    // Digits the field cannot hold must be zeros (0x99 once complemented).
+    const unsigned char zeros = negative ? 0x99 : 0x00;
+    for (int i = 1; ok && i <= pad; ++i) ok = in[i] == zeros;
+    if (!ok) {
+        std::memset(p, 0, static_cast<std::size_t>(size));
+        p[size - 1] = 0x0C;
+        return;
+    }
+    const unsigned char* d = in + 1 + pad;
+    if (negative) {
+        for (int i = 0; i + 1 < size; ++i) p[i] = static_cast<unsigned char>(0x99 - d[i]);
+        p[size - 1] = static_cast<unsigned char>((0x90 - d[size - 1]) | 0x0D);
+    } else {
+        // The common full-size field as a copy of known size (no library call).
+        if (size == KV_DEC_MAX_SIZE) std::memcpy(p, d, KV_DEC_MAX_SIZE);
+        else std::memcpy(p, d, static_cast<std::size_t>(size));
+        p[size - 1] = static_cast<unsigned char>((d[size - 1] & 0xF0) | 0x0C);
+    }
+}
+
 
 // readField over any column source with the Statement's column calls:
 // Statement itself, or an engine's final statement class, whose calls the

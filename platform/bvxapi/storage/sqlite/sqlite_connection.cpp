@@ -61,15 +61,21 @@ public:
     bool columnIsNull(int c) override { return sqlite3_column_type(stmt_, c) == SQLITE_NULL; }
     int64_t columnInt(int c) override { return sqlite3_column_int64(stmt_, c); }
     double columnReal(int c) override { return sqlite3_column_double(stmt_, c); }
+    // Bytes and length are read from the column's value, which costs one
+    // column call instead of two (a browse reads some 50 columns a row).  The
+    // value is unprotected: safe because a connection is used by one thread
+    // at a time (NOMUTEX below), and it is read before the next step.
     std::string_view columnText(int c) override {
-        const unsigned char* p = sqlite3_column_text(stmt_, c);
-        int n = sqlite3_column_bytes(stmt_, c);
+        sqlite3_value* v = sqlite3_column_value(stmt_, c);
+        const unsigned char* p = sqlite3_value_text(v);
+        const int n = sqlite3_value_bytes(v);
         return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n))
                  : std::string_view();
     }
     std::string_view columnBlob(int c) override {
-        const void* p = sqlite3_column_blob(stmt_, c);
-        int n = sqlite3_column_bytes(stmt_, c);
+        sqlite3_value* v = sqlite3_column_value(stmt_, c);
+        const void* p = sqlite3_value_blob(v);
+        const int n = sqlite3_value_bytes(v);
         return p ? std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(n))
                  : std::string_view();
     }
