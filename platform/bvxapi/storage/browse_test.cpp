@@ -101,20 +101,29 @@ TEST_F(BrowseTest, NextAfterTheEndStaysAtTheEnd) {
     EXPECT_EQ(name(r), "FB2/PO1/2");  // the record is left as it was
 }
 
+// Across many blocks in both directions, also with a write now and then: a
+// write drops the rest of the block, and the browse goes on after the record
+// handed out last with a small block that grows again.
 TEST_F(BrowseTest, ManyBlocksInBothDirections) {
     for (int n = 1; n <= 300; ++n) add("FB9", "PO1", n);
-    for (int32_t flags : {0, int{KV_BROWSE_BACKWARD}}) {
-        Rec r(lineTable());
-        r.set("FREIGHTNO", "FB9").set("PONUMBER", "PO1");
-        int expected = flags ? 300 : 1, count = 0;
-        for (KvStatus s = dbBrowseStart(link_, f_, 0, r.data(), 2, flags | KV_BROWSE_FIRST, nullptr);
-             s == KV_OK; s = dbBrowseNext(link_, f_, r.data())) {
-            ASSERT_EQ(r.get("LINENO"), std::to_string(expected));
-            expected += flags ? -1 : 1;
-            ++count;
+    for (bool writes : {false, true})
+        for (int32_t flags : {0, int{KV_BROWSE_BACKWARD}}) {
+            SCOPED_TRACE(std::string(flags ? "backward" : "forward") + (writes ? ", with writes" : ""));
+            Rec r(lineTable());
+            r.set("FREIGHTNO", "FB9").set("PONUMBER", "PO1");
+            int expected = flags ? 300 : 1, count = 0;
+            for (KvStatus s = dbBrowseStart(link_, f_, 0, r.data(), 2, flags | KV_BROWSE_FIRST, nullptr);
+                 s == KV_OK; s = dbBrowseNext(link_, f_, r.data())) {
+                ASSERT_EQ(r.get("LINENO"), std::to_string(expected));
+                if (writes && (expected % 97 == 1 || expected == 150)) {
+                    r.set("QTY", std::to_string(expected));
+                    ASSERT_EQ(dbUpdate(link_, f_, r.data()), KV_OK) << errorText();
+                }
+                expected += flags ? -1 : 1;
+                ++count;
+            }
+            EXPECT_EQ(count, 300);
         }
-        EXPECT_EQ(count, 300);
-    }
 }
 
 TEST_F(BrowseTest, DeletingEachRecordReachedVisitsEveryRecordOnce) {
@@ -130,28 +139,6 @@ TEST_F(BrowseTest, DeletingEachRecordReachedVisitsEveryRecordOnce) {
     }
     EXPECT_EQ(count, 150);
     EXPECT_EQ(browse("FB9", "PO1", 0, 2, 0), "(none)");
-}
-
-// A write drops the rest of the block; the browse goes on after the record
-// handed out last with a small block that grows again.
-TEST_F(BrowseTest, AWriteNowAndThenDuringABrowseVisitsEveryRecordOnce) {
-    for (int n = 1; n <= 300; ++n) add("FB9", "PO1", n);
-    for (int32_t flags : {0, int{KV_BROWSE_BACKWARD}}) {
-        Rec r(lineTable());
-        r.set("FREIGHTNO", "FB9").set("PONUMBER", "PO1");
-        int expected = flags ? 300 : 1, count = 0;
-        for (KvStatus s = dbBrowseStart(link_, f_, 0, r.data(), 2, flags | KV_BROWSE_FIRST, nullptr);
-             s == KV_OK; s = dbBrowseNext(link_, f_, r.data())) {
-            ASSERT_EQ(r.get("LINENO"), std::to_string(expected));
-            if (expected % 97 == 1 || expected == 150) {
-                r.set("QTY", std::to_string(expected));
-                ASSERT_EQ(dbUpdate(link_, f_, r.data()), KV_OK) << errorText();
-            }
-            expected += flags ? -1 : 1;
-            ++count;
-        }
-        EXPECT_EQ(count, 300);
-    }
 }
 
 TEST_F(BrowseTest, RecordsInsertedAheadDuringABrowseAreReached) {
