@@ -284,7 +284,11 @@ KvStatus opFieldType(Instance* inst, KvCallBlock* b) {
 
 KvStatus getField(Instance* inst, int32_t f, void* buf, int32_t size) {
     if (size <= 0) return badSize(inst, size);
-    if (!buf) return KV_INVALID_ARGUMENT;
+    if (!buf) {
+        char text[24];
+        std::snprintf(text, sizeof text, "%ld", static_cast<long>(f));
+        return raiseViewMessage(inst, 31021, reinterpret_cast<uintptr_t>(text), 0, KV_INVALID_ARGUMENT);
+    }
     auto put16 = [&](int16_t v) { std::memcpy(buf, &v, size < 2 ? size : 2); };
     switch (f) {
         case kOptionA: std::memcpy(buf, &inst->optionA, size < 4 ? size : 4); return 0;

@@ -317,6 +317,9 @@ TEST_F(TemplateTest, BadSizesAndCountsAreRefusedWithAMessage) {
         EXPECT_EQ("kept", v.get("DESC")) << c.what;
         EXPECT_EQ(amountBefore, v.get("FREIGHTAMT")) << c.what;
     }
+    // A get with no buffer is refused with a message as well.
+    EXPECT_EQ(110, v.op(KV_OP_GET, desc, 60, nullptr));
+    EXPECT_EQ(std::vector<int>{31021}, TempSite::takeNumbers(site.session()));
     // A text longer than its field is still taken up to its end or the field's size.
     EXPECT_EQ(0, v.op(KV_OP_PUT, desc, INT32_MAX, value, nullptr, nullptr, 1));
     EXPECT_EQ("changed", v.get("DESC"));
