@@ -43,6 +43,23 @@ public:
     Q_INVOKABLE int TransactionBegin();
     Q_INVOKABLE void TransactionCommit(int level);
     Q_INVOKABLE void TransactionRollback(int level);
+    // Runs body in a transaction of its own: committed when body returns,
+    // rolled back when it throws.  The exception goes on; a failing rollback
+    // does not replace it (a lost connection's transaction ends with it).
+    template <typename F>
+    void inTransaction(F&& body) {
+        const int level = TransactionBegin();
+        try {
+            body();
+        } catch (...) {
+            try {
+                TransactionRollback(level);
+            } catch (...) {
+            }
+            throw;
+        }
+        TransactionCommit(level);
+    }
     // True when the user holds the resource ("**ADMIN**", "LXIMPORT  ").
     Q_INVOKABLE bool SecurityCheck(const QString& resource) const;
     Q_INVOKABLE void Close();

@@ -358,6 +358,11 @@ KESTAVControl* KESTAVLX2000UICtrl::wrapper(const QString& name) const {
     return nullptr;
 }
 
+void KESTAVLX2000UICtrl::setControlsEnabled(std::initializer_list<const char*> names, bool enabled) {
+    for (const char* name : names)
+        if (KESTAVControl* w = wrapper(QLatin1String(name))) w->setUIEnabledFlag(enabled);
+}
+
 KestavView* KESTAVLX2000UICtrl::view(const QString& viewId) const {
     if (auto it = moduleViews_.find(viewId); it != moduleViews_.end()) return it->data();
     return views_.value(viewId).data();
@@ -454,8 +459,7 @@ void KESTAVLX2000UICtrl::initAppCtlsCallout() {
         SSTab1->setFont(f);
     });
     step("start buttons", [this] {
-        for (const char* name : {"APP_Save_Button", "APP_Delete_Button", "cmdPost"})
-            if (KESTAVControl* w = wrapper(QLatin1String(name))) w->setUIEnabledFlag(false);
+        setControlsEnabled({"APP_Save_Button", "APP_Delete_Button", "cmdPost"}, false);
         if (KESTAVControl* w = wrapper(QStringLiteral("fecInsuranceRate"))) w->setUIVisibleFlag(false);
     });
     step("FREIGHTDT", [this] {

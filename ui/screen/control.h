@@ -76,6 +76,14 @@ public:
     QString rateType() const { return rateType_; }
     // Wrapper of a control by name (its enabled and visible request flags).
     kv::tmpl::KESTAVControl* wrapper(const QString& name) const;
+    // The enabled request flag of the named controls (buttons and the like).
+    void setControlsEnabled(std::initializer_list<const char*> names, bool enabled);
+    // The Save button's caption: Save for a stored record, Add for a new one.
+    void setSaveCaption(bool stored);
+    // A message of the UI's text library into the session's error list (with
+    // its parameter, if any), and the list shown.
+    void addMessage(int number, int severity, const QString& parameter = QString());
+    bool showMessages();
     // The landed-cost calculations over this screen's data sources and views;
     // none while the screen is closed.
     kv::screen::calc::LandedCost* landedCost() const { return calc_.get(); }
@@ -144,11 +152,8 @@ protected:
     void takeFirstOrder();
     void adsLXFBH_FollowedBill(int eReason, KestavField* pField, KestavFields* pMultipleFields);
     bool vendorAccepted(const QString& vendorId);
-    void addMessage(int number, int severity, const QString& parameter = QString());
-    bool showMessages();
     bool billExists();
     bool billPosted();
-    void setSaveCaption(bool stored);
     bool vendorChecks_ = false;
     bool firstOrderPending_ = false;
 

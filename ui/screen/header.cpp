@@ -4,6 +4,7 @@
 // screen: header_print.cpp.
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include "control.h"
 #include "error_display.h"
@@ -14,6 +15,7 @@
 #include "kestav_view.h"
 #include "kestav/status.h"
 #include "kestav_view_list.h"
+#include "record_access.h"
 #include "substitute_args.h"
 
 namespace kv::lx2000 {
@@ -27,32 +29,6 @@ namespace {
 // The header's fields by view field number (LX0300).
 enum BillField : int { FREIGHTNO = 1, POSTED = 2, FRGHTVEND = 5, DUTYVEND = 6, INSURVEND = 7, EXCISEVEND = 8,
                        FREIGHTAMT = 12, DISTTYPE = 14 };
-
-// Switches a data source's change events off while the screen writes into it
-// itself, and on again on every exit.
-class EventsOff {
-public:
-    explicit EventsOff(KestavDataSource* ds) : ds_(ds) { ds_->SetFireEvents(false); }
-    ~EventsOff() { ds_->SetFireEvents(true); }
-    EventsOff(const EventsOff&) = delete;
-    EventsOff& operator=(const EventsOff&) = delete;
-
-private:
-    KestavDataSource* ds_;
-};
-
-// Keeps a flag set for a scope.
-class FlagOff {
-public:
-    explicit FlagOff(bool& flag) : flag_(flag), was_(flag) { flag_ = false; }
-    ~FlagOff() { flag_ = was_; }
-    FlagOff(const FlagOff&) = delete;
-    FlagOff& operator=(const FlagOff&) = delete;
-
-private:
-    bool& flag_;
-    bool was_;
-};
 
 bool isReason(int reason, std::initializer_list<int> reasons) {
     for (int r : reasons)
@@ -100,11 +76,8 @@ void KESTAVLX2000UICtrl::setEntryMode(bool edit) {
     // The PO number: typing a number and its finder.
     fecPoNumber->setEntryEnabled(edit);
     fecPoNumber->setFinderEnabled(edit);
-    if (KESTAVControl* w = wrapper(QStringLiteral("APP_Save_Button"))) w->setUIEnabledFlag(edit);
-    if (!edit) {
-        for (const char* name : {"cmdPost", "APP_Delete_Button"})
-            if (KESTAVControl* w = wrapper(QLatin1String(name))) w->setUIEnabledFlag(false);
-    }
+    setControlsEnabled({"APP_Save_Button"}, edit);
+    if (!edit) setControlsEnabled({"cmdPost", "APP_Delete_Button"}, false);
 }
 
 // ------------------------------------------------------------ a new bill
@@ -115,7 +88,7 @@ void KESTAVLX2000UICtrl::setEntryMode(bool edit) {
 void KESTAVLX2000UICtrl::applyNewBillDefaults() {
     adsLXFBC->fields()->Refresh();
     {
-        FlagOff noChecks(vendorChecks_);
+        const QScopedValueRollback<bool> noChecks(vendorChecks_, false);
         const QList<KestavFieldEditControl*> vendors = {fecFreightVendor, fecDutyVendor, fecInsurVendor,
                                                         fecExciseVendor,  fecWarfVendor, fecDeliVendor,
                                                         fecMiscVendor};
@@ -135,7 +108,7 @@ void KESTAVLX2000UICtrl::applyNewBillDefaults() {
 void KESTAVLX2000UICtrl::startNewBill() {
     KestavField* number = adsLXFBC->fields()->Item(FREIGHTNO);
     const QVariant typed = number->value();
-    EventsOff off(adsLXFBC);
+    const kv::screen::calc::EventsOff off(adsLXFBC);
     adsLXFBC->Init();
     number->setValue(typed);
 }
@@ -185,8 +158,7 @@ void KESTAVLX2000UICtrl::adsLXFBC_OnKeyChanged(int eReason, KestavField*, Kestav
         }
         const bool stored = billExists();
         const bool open = stored && !billPosted();
-        for (const char* name : {"APP_Delete_Button", "cmdPost"})
-            if (KESTAVControl* w = wrapper(QLatin1String(name))) w->setUIEnabledFlag(open);
+        setControlsEnabled({"APP_Delete_Button", "cmdPost"}, open);
         setSaveCaption(stored);
     } catch (const std::exception& e) {
         reportError(e, true);
@@ -202,8 +174,7 @@ void KESTAVLX2000UICtrl::adsLXFBC_OnRecordChanged(int eReason, KestavField* pFie
                 setEntryMode(false);
                 return;
             }
-            for (const char* name : {"APP_Save_Button", "APP_Delete_Button", "cmdPost"})
-                if (KESTAVControl* w = wrapper(QLatin1String(name))) w->setUIEnabledFlag(true);
+            setControlsEnabled({"APP_Save_Button", "APP_Delete_Button", "cmdPost"}, true);
             if (landedCost()) landedCost()->RecalcFreightAndCharges();
             return;
         }

@@ -18,27 +18,6 @@ namespace kv::lx2000 {
 
 using kv::tmpl::KESTAVControl;
 
-namespace {
-
-// Runs body in one transaction on the link: committed when body returns,
-// rolled back when it throws (the exception goes on).
-template <typename F>
-void inTransaction(kv::ui::KestavDBLink* link, F&& body) {
-    const int level = link->TransactionBegin();
-    try {
-        body();
-    } catch (...) {
-        try {
-            link->TransactionRollback(level);
-        } catch (...) {
-        }
-        throw;
-    }
-    link->TransactionCommit(level);
-}
-
-}  // namespace
-
 bool KESTAVLX2000UICtrl::UnsavedChangesExist() {
     if (!runMode() || !UIAppIsOpen()) return false;
     KESTAVControl* save = wrapper(QStringLiteral("APP_Save_Button"));
@@ -90,7 +69,7 @@ bool KESTAVLX2000UICtrl::SaveRecord() {
     // stored only when the orders tab holds one (a bill saved before any
     // order was added stores no order without a number).
     try {
-        inTransaction(dbLinkCmpRW(), [this] {
+        dbLinkCmpRW()->inTransaction([this] {
             const bool orderStored = adsLXFBH->exists();
             const bool hasOrder =
                 !adsLXFBH->fields()->Item(QStringLiteral("PONUMBER"))->value().toString().trimmed().isEmpty();
@@ -116,7 +95,7 @@ void KESTAVLX2000UICtrl::APP_Delete_Button_Click() {
     try {
         if (!adsLXFBH->Read()) return;
         // Deleting an order and, with the last one, its bill is one change.
-        inTransaction(dbLinkCmpRW(), [this] {
+        dbLinkCmpRW()->inTransaction([this] {
             adsLXFBH->Delete();  // the clerk is asked first; No keeps the order
             if (adsLXFBH->exists()) return;
             const QString billNo = adsLXFBC->fields()->Item(QStringLiteral("FREIGHTNO"))->value().toString();
@@ -136,7 +115,7 @@ void KESTAVLX2000UICtrl::APP_Delete_Button_Click() {
             adsLXFBC->Delete();
             adsLXFBC->Init();
             setSaveCaption(false);
-            if (KESTAVControl* w = wrapper(QStringLiteral("APP_Delete_Button"))) w->setUIEnabledFlag(false);
+            setControlsEnabled({"APP_Delete_Button"}, false);
         });
     } catch (const std::exception& e) {
         reportError(e, true);

@@ -33,9 +33,6 @@ namespace {
 // Texts of the UI's own library.
 constexpr int kOrderNotOpen = 4551, kOrderNotFound = 4552, kOrderBlank = 4562, kAskRemoveOrder = 4501;
 constexpr int kHelpRemoveOrder = 10070;
-constexpr int kSeverityError = 3;
-// Common texts: the Save button's caption for a stored and for a new record.
-constexpr int kSaveCaption = 1028, kAddCaption = 1045;
 constexpr int kSpaceBar = 32;
 
 // Runs a handler's body; a failure shows the session's pending messages (or
@@ -49,14 +46,6 @@ void guarded(KESTAVLX2000UICtrl& ctl, F&& body) {
     } catch (const std::exception& e) {
         ctl.reportError(e, true);
     }
-}
-
-// A message of the UI's library goes to the session's error list, which is
-// then shown.
-void showMessage(KESTAVLX2000UICtrl& ctl, int number, int severity) {
-    kv::ui::KestavSession* s = ctl.uiSession();
-    s->AddError(ctl.uiText(number), severity, ctl.UIName(), number);
-    kv::tmpl::uiServices().showSessionErrors(s);
 }
 
 // The purchase order header of a number (PO0620 by number); false when there is none.
@@ -101,7 +90,8 @@ void addTypedOrder(KESTAVLX2000UICtrl& ctl) {
         else if (!openForFreight(poh)) refusal = kOrderNotOpen;
     }
     if (refusal != 0) {
-        showMessage(ctl, refusal, kSeverityError);
+        ctl.addMessage(refusal, KV_SEVERITY_ERROR);
+        ctl.showMessages();
         if (!number.isEmpty()) emptyOrderNumber(ctl);
         return;
     }
@@ -125,9 +115,8 @@ void showOrderButtons(KESTAVLX2000UICtrl& ctl) {
     if (!ctl.adsLXFBC->active() || !ctl.adsLXFBH->active()) return;
     if (calc::flag(ctl.adsLXFBC, calc::bill::POSTED) != 0) return;
     const bool exists = ctl.adsLXFBH->exists();
-    for (const char* name : {"APP_Delete_Button", "cmdPost"})
-        if (KESTAVControl* w = ctl.wrapper(QLatin1String(name))) w->setUIEnabledFlag(exists);
-    ctl.APP_Save_Button->setText(ctl.commonText(exists ? kSaveCaption : kAddCaption));
+    ctl.setControlsEnabled({"APP_Delete_Button", "cmdPost"}, exists);
+    ctl.setSaveCaption(exists);
 }
 
 // Puts the lines data source on the grid's current row, where the clerk
@@ -188,9 +177,8 @@ void KESTAVLX2000UICtrl::adsLXFBH_OnRecordChanged(int eReason, KestavField*, Kes
                 adsLXFBD->Init();
                 break;
             case Reason::ReasonDelete:
-                for (const char* name : {"APP_Delete_Button", "cmdPost"})
-                    if (KESTAVControl* w = wrapper(QLatin1String(name))) w->setUIEnabledFlag(false);
-                APP_Save_Button->setText(commonText(kSaveCaption));
+                setControlsEnabled({"APP_Delete_Button", "cmdPost"}, false);
+                setSaveCaption(true);
                 break;
             case Reason::ReasonRead:
             case Reason::ReasonGoTop:

@@ -66,7 +66,7 @@ public:
     virtual bool columnNumeric(int /*column*/, int /*decimals*/, __int128& /*scaled*/) { return false; }
 
     // Columns 0..count-1 of the current row into their fields of record, as
-    // readField (field_codec.h) reads each.  An engine may read the row with
+    // readFieldFrom (field_codec.h) reads each.  An engine may read the row with
     // its own calls: a browse reads every column of every row through here.
     virtual void readFields(const FieldDef* fields, std::size_t count, unsigned char* record);
 };

@@ -185,12 +185,8 @@ bool bindParam(Statement& st, int index, const kv::SqlParam& p, const std::strin
     return bindField(st, index, f, reinterpret_cast<const unsigned char*>(p.bytes.data()), scratch);
 }
 
-void readField(Statement& st, int column, const FieldDef& f, unsigned char* record) {
-    readFieldFrom(st, column, f, record);
-}
-
 void Statement::readFields(const FieldDef* fields, std::size_t count, unsigned char* record) {
-    for (std::size_t i = 0; i < count; ++i) readFieldFrom(*this, static_cast<int>(i), fields[i], record);
+    readFieldsFrom(*this, fields, count, record);
 }
 
 void appendCanonical(std::string& out, const FieldDef& f, const unsigned char* record) {

@@ -79,11 +79,8 @@ bool bindField(Statement& st, int index, const FieldDef& field, const unsigned c
 // Bind a filter parameter (a value in field storage, or a pattern text).
 bool bindParam(Statement& st, int index, const kv::SqlParam& param, const std::string& pattern,
                BindScratch& scratch);
-// Read column into the field's place in record.
-void readField(Statement& st, int column, const FieldDef& field, unsigned char* record);
-
-// The pieces of readField, for readFieldFrom below (inline: a browse runs
-// them for every column of every row).
+// The pieces of readFieldFrom below (inline: a browse runs them for every
+// column of every row).
 inline void writeUnsigned(unsigned char* p, int size, uint64_t v) {
     for (int i = 0; i < size; ++i, v >>= 8) p[i] = static_cast<unsigned char>(v & 0xff);
 }
@@ -126,9 +123,10 @@ inline void decodeDecimalBlob(std::string_view blob, unsigned char* p, int size)
 }
 
 
-// readField over any column source with the Statement's column calls:
-// Statement itself, or an engine's final statement class, whose calls the
-// compiler then makes directly (no virtual call per column).
+// Reads column into the field's place in record, through any column source
+// with the Statement's column calls: Statement itself, or an engine's final
+// statement class, whose calls the compiler then makes directly (no virtual
+// call per column).
 template <class Columns>
 void readFieldFrom(Columns& st, int column, const FieldDef& f, unsigned char* record) {
     unsigned char* v = record + f.offset;
@@ -164,6 +162,12 @@ void readFieldFrom(Columns& st, int column, const FieldDef& f, unsigned char* re
         return;
     default: return;
     }
+}
+
+// Columns 0..count-1 into their fields of record (Statement::readFields).
+template <class Columns>
+void readFieldsFrom(Columns& st, const FieldDef* fields, std::size_t count, unsigned char* record) {
+    for (std::size_t i = 0; i < count; ++i) readFieldFrom(st, static_cast<int>(i), fields[i], record);
 }
 
 // The canonical column form of a stored value, for comparing keys: the same

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QThreadPool>
 #include <utility>
 
 #include "message_service.h"
@@ -20,5 +21,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     kv::ui::MessageService::instance().setScripted(true);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // Painting hands work to the global thread pool: its threads end before
+    // the application does (as in lxdesk), so that the leak check at exit
+    // does not meet their blocks half freed.
+    QThreadPool::globalInstance()->waitForDone();
+    return status;
 }

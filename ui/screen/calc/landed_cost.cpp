@@ -78,43 +78,47 @@ double LandedCost::GetItemPrice(const QString& item, const QString& currency, co
     Run run(*this);
     const QString key = item + QChar(0x1f) + currency + QChar(0x1f) + priceList;
     if (auto it = priceCache_.constFind(key); it != priceCache_.constEnd()) return it.value();
-    kv::ui::KestavView* p = v_.prices;
-    putKey(p, icpric::ITEMNO, item);
-    putKey(p, icpric::CURRENCY, currency);
-    putKey(p, icpric::PRICELIST, priceList);
-    bool found = p->Read();
+    bool found = readPrice({item, priceList, currency});
     if (!found) {
         // The item's default price list instead, when it has one.
-        kv::ui::KestavView* l = v_.priceLists;
-        l->Browse(ft::allOf({ft::equals(QStringLiteral("ITEMNO"), item), QStringLiteral("DEFPRLST = 1")}), true);
-        const bool listed = l->GoTop();
-        if (listed) {
-            putKey(p, icpric::ITEMNO, text(l, plist::ITEMNO));
-            putKey(p, icpric::PRICELIST, text(l, plist::PRICELIST));
-            putKey(p, icpric::CURRENCY, text(l, plist::CURRENCY));
-        }
-        l->Browse(QString(), true);
-        found = listed && p->Read();
+        const std::optional<PriceListKey> list = defaultListOf(item);
+        found = list && readPrice(*list);
     }
-    const double price = found ? num(p, icpric::UNITPRICE) : 0.0;
+    const double price = found ? num(v_.prices, icpric::UNITPRICE) : 0.0;
     priceCache_.insert(key, price);
     return price;
 }
 
 // Duty and excise may take their base price from the item's default price
 // list: OLDSPRICE <- that list's price.  An item without one keeps its price.
-void LandedCost::defaultPriceList(const QString& item) {
+std::optional<LandedCost::PriceListKey> LandedCost::defaultListOf(const QString& item) {
     kv::ui::KestavView* l = v_.priceLists;
     l->Browse(ft::allOf({ft::equals(QStringLiteral("ITEMNO"), item), QStringLiteral("DEFPRLST = 1")}), true);
-    QString listItem, currency, list;
-    const bool listed = l->GoTop();
-    if (listed) {
-        listItem = text(l, plist::ITEMNO);
-        currency = text(l, plist::CURRENCY);
-        list = text(l, plist::PRICELIST);
-    }
+    std::optional<PriceListKey> key;
+    if (l->GoTop()) key = PriceListKey{text(l, plist::ITEMNO), text(l, plist::PRICELIST), text(l, plist::CURRENCY)};
     l->Browse(QString(), true);
-    if (listed) putFigure(src_.lines, line::OLDSPRICE, GetItemPrice(listItem, currency, list));
+    return key;
+}
+
+bool LandedCost::readPrice(const PriceListKey& key) {
+    kv::ui::KestavView* p = v_.prices;
+    putKey(p, icpric::ITEMNO, key.item);
+    putKey(p, icpric::CURRENCY, key.currency);
+    putKey(p, icpric::PRICELIST, key.list);
+    return p->Read();
+}
+
+void LandedCost::defaultPriceList(const QString& item) {
+    if (const std::optional<PriceListKey> list = defaultListOf(item))
+        putFigure(src_.lines, line::OLDSPRICE, GetItemPrice(list->item, list->currency, list->list));
+}
+
+void LandedCost::chargesByRates(const QString& item) {
+    if (const Rates* r = ratesOf(item)) {
+        duty(*r, Mode::Default);
+        insurance(*r, Mode::Default);
+        excise(*r, Mode::Default);
+    }
 }
 
 namespace {

@@ -155,7 +155,19 @@ private:
     void duty(const Rates& r, Mode mode);
     void insurance(const Rates& r, Mode mode);
     void excise(const Rates& r, Mode mode);
+    // The current line's duty, insurance and excise from its item's rates
+    // (default mode); a line whose item has no rates record keeps them.
+    void chargesByRates(const QString& item);
+    // The item's default price list (LX0303): the item number as the price
+    // lists keep it, the list and its currency; none when it has none.
+    struct PriceListKey {
+        QString item, list, currency;
+    };
+    std::optional<PriceListKey> defaultListOf(const QString& item);
+    // The price of the item's default price list into the line's OLDSPRICE.
     void defaultPriceList(const QString& item);
+    // Reads the price (IC0480) of a key; false when there is none.
+    bool readPrice(const PriceListKey& key);
     double share(double basisValue, double total) const;
     double lineBasisValue(kv::ui::FieldHost& h, int basis) const;
     int basis() const;

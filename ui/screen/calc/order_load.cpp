@@ -45,134 +45,119 @@ bool LandedCost::DetailInsert(const QString& poNumber) {
     putKey(lines, line::FREIGHTNO, billNo);
     putKey(lines, line::PONUMBER, poNumber);
     if (!orders->Read()) {
-        const int level = link_->TransactionBegin();
         try {
-            kv::ui::KestavView *poh = v_.poHeaders, *pol = v_.poLines;
-            poh->setOrder(poh::kByNumber);
-            putKey(poh, poh::PONUMBER, poNumber);
-            if (!poh->Read())
-                throw kv::ui::UiError(KV_NOT_FOUND, QStringLiteral("Landed cost"),
-                                      QStringLiteral("Purchase order %1 was not found.").arg(poNumber));
-            // The order's vendor and date as the screen shows them: stored
-            // with the order however the bill is entered.
-            {
-                EventsOff ordersOff(orders);
-                putValue(orders, order::POVENDNAME, poh->fieldValue(poh::VDNAME));
-                putValue(orders, order::PODATE, poh->fieldValue(poh::DATE));
-            }
-            const double orderRate = num(poh, poh::RATE);
-            const bool multiply = flag(poh, poh::RATEOPER) == 1;
-            const QString home = link_->homeCurrency(), rateType = link_->rateType();
-            const QDate billDate = bills->fieldValue(bill::FREIGHTDT).toDate();
-            double volume = 0, weight = 0;
-            for (bool ok = pol->GoTop(); ok; ok = pol->GoNext()) {
-                if (flag(pol, pol::COMPLETION) != 0) continue;
-                lines->Init();
-                const QString item = text(pol, pol::ITEMNO);
-                putValue(lines, line::LINENO, pol->fieldValue(pol::LINENO));
-                putValue(lines, line::ITEMNO, item);
-                putValue(lines, line::ITEMDESC, pol->fieldValue(pol::ITEMDESC));
-                putValue(lines, line::VENDITEMNO, pol->fieldValue(pol::VENDITEMNO));
-                putValue(lines, line::FACTOR, pol->fieldValue(pol::CONVERSION));
-                putValue(lines, line::QTY, pol->fieldValue(pol::OUTSTANDING));
-                putValue(lines, line::SQTY, pol->fieldValue(pol::SOUTSTANDING));
-                putValue(lines, line::ORDERUNIT, pol->fieldValue(pol::ORDERUNIT));
-                putValue(lines, line::FGNCOST, pol->fieldValue(pol::UNITCOST));
-                putValue(lines, line::LOCATION, pol->fieldValue(pol::LOCATION));
-                putValue(lines, line::COMPLETION, 1);
-                // The unit cost in the home currency, by the order's rate.
-                const double foreign = num(lines, line::FGNCOST);
-                putFigure(lines, line::COST, multiply ? orderRate * foreign : (orderRate != 0 ? foreign / orderRate : 0));
-                putFigure(lines, line::EXTENDED, num(lines, line::QTY) * num(lines, line::COST));
+            link_->inTransaction([&] {
+                kv::ui::KestavView *poh = v_.poHeaders, *pol = v_.poLines;
+                poh->setOrder(poh::kByNumber);
+                putKey(poh, poh::PONUMBER, poNumber);
+                if (!poh->Read())
+                    throw kv::ui::UiError(KV_NOT_FOUND, QStringLiteral("Landed cost"),
+                                          QStringLiteral("Purchase order %1 was not found.").arg(poNumber));
+                // The order's vendor and date as the screen shows them: stored
+                // with the order however the bill is entered.
+                {
+                    EventsOff ordersOff(orders);
+                    putValue(orders, order::POVENDNAME, poh->fieldValue(poh::VDNAME));
+                    putValue(orders, order::PODATE, poh->fieldValue(poh::DATE));
+                }
+                const double orderRate = num(poh, poh::RATE);
+                const bool multiply = flag(poh, poh::RATEOPER) == 1;
+                const QString home = link_->homeCurrency(), rateType = link_->rateType();
+                const QDate billDate = bills->fieldValue(bill::FREIGHTDT).toDate();
+                double volume = 0, weight = 0;
+                for (bool ok = pol->GoTop(); ok; ok = pol->GoNext()) {
+                    if (flag(pol, pol::COMPLETION) != 0) continue;
+                    lines->Init();
+                    const QString item = text(pol, pol::ITEMNO);
+                    putValue(lines, line::LINENO, pol->fieldValue(pol::LINENO));
+                    putValue(lines, line::ITEMNO, item);
+                    putValue(lines, line::ITEMDESC, pol->fieldValue(pol::ITEMDESC));
+                    putValue(lines, line::VENDITEMNO, pol->fieldValue(pol::VENDITEMNO));
+                    putValue(lines, line::FACTOR, pol->fieldValue(pol::CONVERSION));
+                    putValue(lines, line::QTY, pol->fieldValue(pol::OUTSTANDING));
+                    putValue(lines, line::SQTY, pol->fieldValue(pol::SOUTSTANDING));
+                    putValue(lines, line::ORDERUNIT, pol->fieldValue(pol::ORDERUNIT));
+                    putValue(lines, line::FGNCOST, pol->fieldValue(pol::UNITCOST));
+                    putValue(lines, line::LOCATION, pol->fieldValue(pol::LOCATION));
+                    putValue(lines, line::COMPLETION, 1);
+                    // The unit cost in the home currency, by the order's rate.
+                    const double foreign = num(lines, line::FGNCOST);
+                    putFigure(lines, line::COST, multiply ? orderRate * foreign : (orderRate != 0 ? foreign / orderRate : 0));
+                    putFigure(lines, line::EXTENDED, num(lines, line::QTY) * num(lines, line::COST));
 
-                // The item's stocking unit and its default price list's price
-                // and markup (looked up by the number the price lists use).
-                // The rate into the price list's currency is put first: the
-                // markup's put computes the new selling price with it (put
-                // after, it would wait for a later change, and a line that
-                // gets no freight would keep a new price of 0).
-                QString priceCurrency = home;
-                bool priced = false;
-                kv::ui::KestavView* items = v_.items;
-                kv::ui::KestavView* p = v_.prices;
-                items->setOrder(icitem::kByUnformatted);
-                putKey(items, icitem::UNFMTITEM, item);
-                const bool known = items->Read();
-                if (known) {
-                    kv::ui::KestavView* l = v_.priceLists;
-                    l->Browse(ft::allOf({ft::equals(QStringLiteral("ITEMNO"), text(items, icitem::UNFMTITEM)),
-                                         QStringLiteral("DEFPRLST = 1")}),
-                              true);
-                    const bool listed = l->GoTop();
-                    if (listed) {
-                        putKey(p, icpric::ITEMNO, text(l, plist::ITEMNO));
-                        putKey(p, icpric::PRICELIST, text(l, plist::PRICELIST));
-                        putKey(p, icpric::CURRENCY, text(l, plist::CURRENCY));
+                    // The item's stocking unit and its default price list's price
+                    // and markup (looked up by the number the price lists use).
+                    // The rate into the price list's currency is put first: the
+                    // markup's put computes the new selling price with it (put
+                    // after, it would wait for a later change, and a line that
+                    // gets no freight would keep a new price of 0).
+                    QString priceCurrency = home;
+                    bool priced = false;
+                    kv::ui::KestavView* items = v_.items;
+                    kv::ui::KestavView* p = v_.prices;
+                    items->setOrder(icitem::kByUnformatted);
+                    putKey(items, icitem::UNFMTITEM, item);
+                    const bool known = items->Read();
+                    if (known) {
+                        const std::optional<PriceListKey> list = defaultListOf(text(items, icitem::UNFMTITEM));
+                        priced = list && readPrice(*list);
+                        if (priced) priceCurrency = text(p, icpric::CURRENCY);
                     }
-                    l->Browse(QString(), true);
-                    priced = listed && p->Read();
-                    if (priced) priceCurrency = text(p, icpric::CURRENCY);
-                }
-                // New prices are in the price list's currency.
-                putFigure(lines, line::EXCHRATE, GetExchangeRate(home, rateType, priceCurrency, billDate));
-                putValue(lines, line::RATEOPER, GetExchangeOp(home, rateType, priceCurrency, billDate));
-                if (known) putValue(lines, line::STOCKUNIT, items->fieldValue(icitem::STOCKUNIT));
-                if (priced) {
-                    putValue(lines, line::PRICELIST, p->fieldValue(icpric::PRICELIST));
-                    putValue(lines, line::MARKUP, p->fieldValue(icpric::MARKUP));
-                    putValue(lines, line::OLDSPRICE, p->fieldValue(icpric::UNITPRICE));
-                }
+                    // New prices are in the price list's currency.
+                    putFigure(lines, line::EXCHRATE, GetExchangeRate(home, rateType, priceCurrency, billDate));
+                    putValue(lines, line::RATEOPER, GetExchangeOp(home, rateType, priceCurrency, billDate));
+                    if (known) putValue(lines, line::STOCKUNIT, items->fieldValue(icitem::STOCKUNIT));
+                    if (priced) {
+                        putValue(lines, line::PRICELIST, p->fieldValue(icpric::PRICELIST));
+                        putValue(lines, line::MARKUP, p->fieldValue(icpric::MARKUP));
+                        putValue(lines, line::OLDSPRICE, p->fieldValue(icpric::UNITPRICE));
+                    }
 
-                if (const Rates* r = ratesOf(item)) {
-                    putValue(lines, line::APPLYDUTY, r->applyDuty);
-                    putFigure(lines, line::DUTY, r->duty);
-                    // Per stocking unit: the rate's figure over its unit's factor.
-                    auto perStockingUnit = [&](const QString& unit, double figure, int32_t field) {
-                        kv::ui::KestavView* u = v_.units;
-                        putKey(u, icunit::ITEMNO, item);
-                        putKey(u, icunit::UNIT, unit);
-                        if (!u->Read()) return;
-                        const double factor = num(u, icunit::CONVERSION);
-                        putFigure(lines, field, factor != 0 ? figure / factor : 0);
-                    };
-                    if (b == 0 && r->applyVolume == 1) perStockingUnit(r->volumeUnit, r->volume, line::VOLUME);
-                    else if (b != 0 && r->applyVolume != 1) perStockingUnit(r->weightUnit, r->unitWeight, line::WEIGHT);
+                    if (const Rates* r = ratesOf(item)) {
+                        putValue(lines, line::APPLYDUTY, r->applyDuty);
+                        putFigure(lines, line::DUTY, r->duty);
+                        // Per stocking unit: the rate's figure over its unit's factor.
+                        auto perStockingUnit = [&](const QString& unit, double figure, int32_t field) {
+                            kv::ui::KestavView* u = v_.units;
+                            putKey(u, icunit::ITEMNO, item);
+                            putKey(u, icunit::UNIT, unit);
+                            if (!u->Read()) return;
+                            const double factor = num(u, icunit::CONVERSION);
+                            putFigure(lines, field, factor != 0 ? figure / factor : 0);
+                        };
+                        if (b == 0 && r->applyVolume == 1) perStockingUnit(r->volumeUnit, r->volume, line::VOLUME);
+                        else if (b != 0 && r->applyVolume != 1) perStockingUnit(r->weightUnit, r->unitWeight, line::WEIGHT);
+                    }
+                    volume += num(lines, line::SQTY) * num(lines, line::VOLUME);
+                    weight += num(lines, line::SQTY) * num(lines, line::WEIGHT);
+                    lines->Insert();
                 }
-                volume += num(lines, line::SQTY) * num(lines, line::VOLUME);
-                weight += num(lines, line::SQTY) * num(lines, line::WEIGHT);
-                lines->Insert();
-            }
-            // The bill's other orders, as stored.
-            kv::ui::KestavView* stored = v_.storedLines;
-            stored->setOrder(0);
-            stored->Browse(ft::equals(QStringLiteral("FREIGHTNO"), billNo), true);
-            for (bool ok = stored->GoTop(); ok; ok = stored->GoNext()) {
-                volume += num(stored, line::SQTY) * num(stored, line::VOLUME);
-                weight += num(stored, line::SQTY) * num(stored, line::WEIGHT);
-            }
-            stored->Browse(QString(), true);
-            if (b == 0) putFigure(bills, bill::TOTVOL, volume);
-            else if (b == 1) putFigure(bills, bill::TOTWGT, weight);
+                // The bill's other orders, as stored.
+                kv::ui::KestavView* stored = v_.storedLines;
+                stored->setOrder(0);
+                stored->Browse(ft::equals(QStringLiteral("FREIGHTNO"), billNo), true);
+                for (bool ok = stored->GoTop(); ok; ok = stored->GoNext()) {
+                    volume += num(stored, line::SQTY) * num(stored, line::VOLUME);
+                    weight += num(stored, line::SQTY) * num(stored, line::WEIGHT);
+                }
+                stored->Browse(QString(), true);
+                if (b == 0) putFigure(bills, bill::TOTVOL, volume);
+                else if (b == 1) putFigure(bills, bill::TOTWGT, weight);
 
-            spreadCurrentOrder(false);
-            OrderTotals t;
-            for (bool ok = lines->GoTop(); ok; ok = lines->GoNext()) {
-                if (const Rates* r = ratesOf(text(lines, line::ITEMNO))) {
-                    duty(*r, Mode::Default);
-                    insurance(*r, Mode::Default);
-                    excise(*r, Mode::Default);
+                spreadCurrentOrder(false);
+                OrderTotals t;
+                for (bool ok = lines->GoTop(); ok; ok = lines->GoNext()) {
+                    chargesByRates(text(lines, line::ITEMNO));
+                    lines->Update();
+                    addLine(t, *lines->engine());
                 }
-                lines->Update();
-                addLine(t, *lines->engine());
-            }
-            {
-                EventsOff ordersOff(orders);
-                putOrderTotals(t);
-            }
-            refreshGrid();
-            link_->TransactionCommit(level);
+                {
+                    EventsOff ordersOff(orders);
+                    putOrderTotals(t);
+                }
+                refreshGrid();
+            });
         } catch (...) {
-            link_->TransactionRollback(level);
             // None of the order's lines stays pending.
             lines->RevisionCancel(1);
             throw;

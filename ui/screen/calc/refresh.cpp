@@ -126,47 +126,42 @@ void LandedCost::CalcExistingPOs() {
     KeepPosition orderPosition(orders);
     KeepPosition linePosition(lines);
     EventsOff linesOff(lines);
-    const int level = link_->TransactionBegin();
     try {
-        orders->Browse(billFilter, true);
-        for (bool ok = orders->GoTop(); ok; ok = orders->GoNext()) {
-            const QString po = text(orders, order::PONUMBER);
-            OrderTotals t;
-            bool hasLines = false;
-            int pending = 0;
-            lines->Browse(ft::allOf({billFilter, ft::equals(QStringLiteral("PONUMBER"), po)}), true);
-            for (bool more = lines->GoTop(); more; more = lines->GoNext()) {
-                hasLines = true;
-                const auto at = index.constFind(lineKey(po, text(lines, line::LINENO)));
-                if (at != index.constEnd()) {
-                    putFigure(lines, line::TOTALFRGHT, freights[at.value()]);
-                    putFigure(lines, line::ADDEXTNCST, chargeParts[at.value()]);
+        link_->inTransaction([&] {
+            orders->Browse(billFilter, true);
+            for (bool ok = orders->GoTop(); ok; ok = orders->GoNext()) {
+                const QString po = text(orders, order::PONUMBER);
+                OrderTotals t;
+                bool hasLines = false;
+                int pending = 0;
+                lines->Browse(ft::allOf({billFilter, ft::equals(QStringLiteral("PONUMBER"), po)}), true);
+                for (bool more = lines->GoTop(); more; more = lines->GoNext()) {
+                    hasLines = true;
+                    const auto at = index.constFind(lineKey(po, text(lines, line::LINENO)));
+                    if (at != index.constEnd()) {
+                        putFigure(lines, line::TOTALFRGHT, freights[at.value()]);
+                        putFigure(lines, line::ADDEXTNCST, chargeParts[at.value()]);
+                    }
+                    putFigure(lines, line::EXTENDED, decimalRule(num(lines, line::QTY) * num(lines, line::COST), 3));
+                    chargesByRates(text(lines, line::ITEMNO));
+                    lines->Update();
+                    addLine(t, *lines->engine());
+                    // Written in blocks inside the transaction: the pending
+                    // changes a browse steps over stay few, whatever the order's size.
+                    if (++pending == kBlock) {
+                        lines->Post();
+                        pending = 0;
+                    }
                 }
-                putFigure(lines, line::EXTENDED, decimalRule(num(lines, line::QTY) * num(lines, line::COST), 3));
-                if (const Rates* r = ratesOf(text(lines, line::ITEMNO))) {
-                    duty(*r, Mode::Default);
-                    insurance(*r, Mode::Default);
-                    excise(*r, Mode::Default);
-                }
-                lines->Update();
-                addLine(t, *lines->engine());
-                // Written in blocks inside the transaction: the pending
-                // changes a browse steps over stay few, whatever the order's size.
-                if (++pending == kBlock) {
-                    lines->Post();
-                    pending = 0;
-                }
+                if (!hasLines) continue;
+                putOrderTotals(t);
+                orders->Update();  // stores the order and posts its lines' changes
+                allPO_.volume += t.volume;
+                allPO_.weight += t.weight;
+                allPO_.amount += t.amount;
             }
-            if (!hasLines) continue;
-            putOrderTotals(t);
-            orders->Update();  // stores the order and posts its lines' changes
-            allPO_.volume += t.volume;
-            allPO_.weight += t.weight;
-            allPO_.amount += t.amount;
-        }
-        link_->TransactionCommit(level);
+        });
     } catch (...) {
-        link_->TransactionRollback(level);
         orderPosition.restore();
         linePosition.restore();
         throw;

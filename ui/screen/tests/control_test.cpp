@@ -19,15 +19,13 @@
 #include <QTest>
 #include <cstring>
 
-#include "ap_data.h"
 #include "control.h"
 #include "control_props.h"
 #include "help_viewer.h"
 #include "kestav_field_edit.h"
 #include "kestav_view.h"
 #include "kestav_view_list.h"
-#include "ic_data.h"
-#include "po_data.h"
+#include "module_tables.h"
 #include "ui_fixture.h"
 
 using kv::lx2000::KESTAVLX2000UICtrl;
@@ -63,13 +61,7 @@ private:
 class ControlTest : public uitest::UiFixture {
 protected:
     // The other modules' tables the screen's views open.
-    void SetUp() override {
-        KvLink link = site.session()->companyLink;
-        std::string problem;
-        ASSERT_EQ(0, po::createPurchasingTables(link));
-        ASSERT_EQ(0, ap::createTables(link, &problem)) << problem;
-        ASSERT_EQ(0, ic::createTables(link, &problem)) << problem;
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(screentest::createModuleTables(site.session()->companyLink)); }
     // The object handle the desktop hands over for a signed-on session.
     QString handle(KvSession* s, const char* user) {
         return KestavSessionMgr::makeHandle(QString::fromStdString(site.dir()), QStringLiteral("TEST"),

@@ -11,12 +11,10 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "ap_data.h"
 #include "control.h"
 #include "customize_box.h"
 #include "help_viewer.h"
-#include "ic_data.h"
-#include "po_data.h"
+#include "module_tables.h"
 #include "site/site.h"
 #include "ui_fixture.h"
 
@@ -31,11 +29,7 @@ namespace {
 class CustomizeTest : public uitest::UiFixture {
 protected:
     void SetUp() override {
-        KvLink link = site.session()->companyLink;
-        std::string problem;
-        ASSERT_EQ(0, po::createPurchasingTables(link));
-        ASSERT_EQ(0, ap::createTables(link, &problem)) << problem;
-        ASSERT_EQ(0, ic::createTables(link, &problem)) << problem;
+        ASSERT_NO_FATAL_FAILURE(screentest::createModuleTables(site.session()->companyLink));
         messages.reset();
         messages.setScripted(true);
     }

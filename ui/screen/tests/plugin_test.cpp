@@ -10,12 +10,10 @@
 #include <QWidget>
 #include <memory>
 
-#include "ap_data.h"
-#include "ic_data.h"
 #include "kestav_session.h"
 #include "kv_list.h"
 #include "message_service.h"
-#include "po_data.h"
+#include "module_tables.h"
 #include "program_registry.h"
 #include "view_harness.h"
 #include "ui_plugin.h"
@@ -43,11 +41,7 @@ TEST(Plugin, TheRegistryNamesTheLibraryThatCreatesTheControl) {
 // opens on the session of the handle and the dialog ends when it closes.
 TEST(Plugin, TheModalHostRunsTheScreenUntilItCloses) {
     vtest::TempSite site;
-    KvLink link = site.session()->companyLink;
-    ASSERT_EQ(0, po::createPurchasingTables(link));
-    std::string problem;
-    ASSERT_EQ(0, ap::createTables(link, &problem)) << problem;
-    ASSERT_EQ(0, ic::createTables(link, &problem)) << problem;
+    ASSERT_NO_FATAL_FAILURE(screentest::createModuleTables(site.session()->companyLink));
     kv::ui::MessageService& messages = kv::ui::MessageService::instance();
     messages.reset();
     messages.setScripted(true);

@@ -81,7 +81,7 @@ public:
     }
     // The class is final: the column calls below are made directly.
     void readFields(const FieldDef* fields, std::size_t count, unsigned char* record) override {
-        for (std::size_t i = 0; i < count; ++i) readFieldFrom(*this, static_cast<int>(i), fields[i], record);
+        readFieldsFrom(*this, fields, count, record);
     }
 
 private:
