@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A throwaway PostgreSQL 15 server for the test runs.
 #
-#   scripts/ci-postgres.sh start DIR   initdb and start a server under DIR (data
+#   scripts/ci-postgres.sh start DIR   initdb and start a server under DIR (absolute or
+#                                      relative to the current folder; data
 #                                      folder DIR/data, socket folder DIR/socket),
 #                                      listening on 127.0.0.1 only, with trust
 #                                      authentication for loopback connections only;
@@ -42,6 +43,7 @@ fi
 case "$cmd" in
 start)
   mkdir -p "$dir/data" "$dir/socket"
+  dir=$(cd "$dir" && pwd)  # the server and its logs need the folder's full path
   chmod 700 "$dir/data"
   if [ "$(id -u)" -eq 0 ]; then chown -R postgres:postgres "$dir"; fi
   cd "$dir"  # the server user must be able to stand in the working folder
@@ -61,6 +63,7 @@ HBA
   ;;
 stop)
   if [ -f "$dir/data/postmaster.pid" ]; then
+    dir=$(cd "$dir" && pwd)
     cd "$dir"
     as_server "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null || true
   fi
