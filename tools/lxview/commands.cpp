@@ -2,7 +2,9 @@
 // instance, record, browse and transaction commands.
 #include "commands.h"
 
+#include <algorithm>
 #include <array>
+#include <string_view>
 #include <limits>
 
 #include "handlers.h"
@@ -26,7 +28,8 @@ struct CommandSpec {
     int maxArgs;         // and at most
     Handler handler;
     int32_t op;          // operation code (or variant) handed to the handler
-    const char* usage;   // shown when the argument count is wrong
+    const char* usage;   // shown when the argument count is wrong (and by --help)
+    const char* does;    // one line for --help: what the command does
 };
 
 bool toInt32(const std::string& text, int32_t& out) {
@@ -247,36 +250,66 @@ Outcome cmdTransaction(ScriptState& state, const Args&, int32_t which, CommandRe
 }
 
 constexpr CommandSpec kCommands[] = {
-    {.name = "session", .minArgs = 1, .maxArgs = 2, .handler = cmdSession, .op = 0, .usage = "session NAME [USER]"},
-    {.name = "open", .minArgs = 2, .maxArgs = 3, .handler = cmdOpen, .op = 0, .usage = "open ALIAS VIEWID [FLAGS]"},
-    {.name = "compose", .minArgs = 2, .maxArgs = 64, .handler = cmdCompose, .op = 3, .usage = "compose ALIAS SLOT..."},
-    {.name = "close", .minArgs = 1, .maxArgs = 1, .handler = cmdClose, .op = 1, .usage = "close ALIAS"},
-    {.name = "put", .minArgs = 3, .maxArgs = 4, .handler = cmdPut, .op = 9, .usage = "put ALIAS FIELD VALUE [noverify]"},
-    {.name = "get", .minArgs = 2, .maxArgs = 2, .handler = cmdGet, .op = 8, .usage = "get ALIAS FIELD"},
-    {.name = "init", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_INIT, .usage = "init ALIAS"},
-    {.name = "read", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_READ, .usage = "read ALIAS"},
-    {.name = "readlock", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_READ_LOCK, .usage = "readlock ALIAS"},
-    {.name = "exists", .minArgs = 1, .maxArgs = 1, .handler = cmdRecordValue, .op = KV_OP_EXISTS, .usage = "exists ALIAS"},
-    {.name = "dirty", .minArgs = 1, .maxArgs = 1, .handler = cmdRecordValue, .op = KV_OP_DIRTY, .usage = "dirty ALIAS"},
-    {.name = "insert", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_INSERT, .usage = "insert ALIAS"},
-    {.name = "update", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_UPDATE, .usage = "update ALIAS"},
-    {.name = "delete", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_DELETE, .usage = "delete ALIAS"},
-    {.name = "verify", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_VERIFY, .usage = "verify ALIAS"},
-    {.name = "post", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_POST, .usage = "post ALIAS"},
-    {.name = "cancel", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_CANCEL, .usage = "cancel ALIAS"},
-    {.name = "fetch", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_FETCH, .usage = "fetch ALIAS"},
-    {.name = "fetchlock", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_FETCH_LOCK, .usage = "fetchlock ALIAS"},
-    {.name = "process", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_PROCESS, .usage = "process ALIAS"},
-    {.name = "unlock", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_UNLOCK, .usage = "unlock ALIAS"},
-    {.name = "tableempty", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_TABLE_EMPTY, .usage = "tableempty ALIAS"},
-    {.name = "rights", .minArgs = 1, .maxArgs = 1, .handler = cmdRecordValue, .op = KV_OP_INSTANCE_RIGHTS, .usage = "rights ALIAS"},
-    {.name = "order", .minArgs = 2, .maxArgs = 2, .handler = cmdOrder, .op = KV_OP_ORDER, .usage = "order ALIAS N"},
-    {.name = "browse", .minArgs = 2, .maxArgs = 3, .handler = cmdBrowse, .op = KV_OP_BROWSE, .usage = "browse ALIAS FILTER [asc|desc]"},
-    {.name = "op", .minArgs = 2, .maxArgs = 3, .handler = cmdOp, .op = 0, .usage = "op ALIAS CODE [NUMBER]"},
-    {.name = "identify", .minArgs = 2, .maxArgs = 3, .handler = cmdIdentify, .op = 0, .usage = "identify VIEWID OP [SIZE]"},
-    {.name = "begin", .minArgs = 0, .maxArgs = 0, .handler = cmdTransaction, .op = 0, .usage = "begin"},
-    {.name = "commit", .minArgs = 0, .maxArgs = 0, .handler = cmdTransaction, .op = 1, .usage = "commit"},
-    {.name = "rollback", .minArgs = 0, .maxArgs = 0, .handler = cmdTransaction, .op = 2, .usage = "rollback"},
+    {.name = "session", .minArgs = 1, .maxArgs = 2, .handler = cmdSession, .op = 0, .usage = "session NAME [USER]",
+     .does = "switch to session NAME, or sign a new one on as USER (default: the current user)"},
+    {.name = "open", .minArgs = 2, .maxArgs = 3, .handler = cmdOpen, .op = 0, .usage = "open ALIAS VIEWID [FLAGS]",
+     .does = "open view VIEWID as ALIAS (operation 0; with FLAGS operation -10000)"},
+    {.name = "compose", .minArgs = 2, .maxArgs = 64, .handler = cmdCompose, .op = 3, .usage = "compose ALIAS SLOT...",
+     .does = "compose ALIAS with the views of the SLOTs in order (an alias, or - for none)"},
+    {.name = "close", .minArgs = 1, .maxArgs = 1, .handler = cmdClose, .op = 1, .usage = "close ALIAS",
+     .does = "close ALIAS (operation 1)"},
+    {.name = "put", .minArgs = 3, .maxArgs = 4, .handler = cmdPut, .op = 9, .usage = "put ALIAS FIELD VALUE [noverify]",
+     .does = "put VALUE into FIELD (a name or a number); noverify skips the view's checks"},
+    {.name = "get", .minArgs = 2, .maxArgs = 2, .handler = cmdGet, .op = 8, .usage = "get ALIAS FIELD",
+     .does = "show the value of FIELD"},
+    {.name = "init", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_INIT, .usage = "init ALIAS",
+     .does = "clear the record to a new one"},
+    {.name = "read", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_READ, .usage = "read ALIAS",
+     .does = "read the record whose key fields were put"},
+    {.name = "readlock", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_READ_LOCK, .usage = "readlock ALIAS",
+     .does = "read and lock the record"},
+    {.name = "exists", .minArgs = 1, .maxArgs = 1, .handler = cmdRecordValue, .op = KV_OP_EXISTS, .usage = "exists ALIAS",
+     .does = "whether a record with the current key is stored (1) or not (0)"},
+    {.name = "dirty", .minArgs = 1, .maxArgs = 1, .handler = cmdRecordValue, .op = KV_OP_DIRTY, .usage = "dirty ALIAS",
+     .does = "whether the record was changed since it was read (1) or not (0)"},
+    {.name = "insert", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_INSERT, .usage = "insert ALIAS",
+     .does = "insert the record"},
+    {.name = "update", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_UPDATE, .usage = "update ALIAS",
+     .does = "update the record"},
+    {.name = "delete", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_DELETE, .usage = "delete ALIAS",
+     .does = "delete the record"},
+    {.name = "verify", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_VERIFY, .usage = "verify ALIAS",
+     .does = "check the record as insert or update would"},
+    {.name = "post", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_POST, .usage = "post ALIAS",
+     .does = "store the pending changes of a detail view"},
+    {.name = "cancel", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_CANCEL, .usage = "cancel ALIAS",
+     .does = "drop the pending changes"},
+    {.name = "fetch", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_FETCH, .usage = "fetch ALIAS",
+     .does = "go to the next record of the browse"},
+    {.name = "fetchlock", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_FETCH_LOCK, .usage = "fetchlock ALIAS",
+     .does = "go to the next record of the browse and lock it"},
+    {.name = "process", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_PROCESS, .usage = "process ALIAS",
+     .does = "run the view's process (activation views)"},
+    {.name = "unlock", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_UNLOCK, .usage = "unlock ALIAS",
+     .does = "release the record's lock"},
+    {.name = "tableempty", .minArgs = 1, .maxArgs = 1, .handler = cmdRecord, .op = KV_OP_TABLE_EMPTY, .usage = "tableempty ALIAS",
+     .does = "delete every record of the view's table"},
+    {.name = "rights", .minArgs = 1, .maxArgs = 1, .handler = cmdRecordValue, .op = KV_OP_INSTANCE_RIGHTS, .usage = "rights ALIAS",
+     .does = "the session's rights on the view (1 insert, 2 update, 4 delete, 8 read)"},
+    {.name = "order", .minArgs = 2, .maxArgs = 2, .handler = cmdOrder, .op = KV_OP_ORDER, .usage = "order ALIAS N",
+     .does = "use key N for reads and browses"},
+    {.name = "browse", .minArgs = 2, .maxArgs = 3, .handler = cmdBrowse, .op = KV_OP_BROWSE, .usage = "browse ALIAS FILTER [asc|desc]",
+     .does = "start a browse with FILTER (\"\" for none; docs/filters.md), asc (default) or desc"},
+    {.name = "op", .minArgs = 2, .maxArgs = 3, .handler = cmdOp, .op = 0, .usage = "op ALIAS CODE [NUMBER]",
+     .does = "any operation CODE of the view, with NUMBER in the call block"},
+    {.name = "identify", .minArgs = 2, .maxArgs = 3, .handler = cmdIdentify, .op = 0, .usage = "identify VIEWID OP [SIZE]",
+     .does = "the view library's identify entry: OP 1 version and date, 2 version, 4 description, 5 table count, 6 table names"},
+    {.name = "begin", .minArgs = 0, .maxArgs = 0, .handler = cmdTransaction, .op = 0, .usage = "begin",
+     .does = "begin a nested transaction on the session's company link"},
+    {.name = "commit", .minArgs = 0, .maxArgs = 0, .handler = cmdTransaction, .op = 1, .usage = "commit",
+     .does = "commit the innermost transaction"},
+    {.name = "rollback", .minArgs = 0, .maxArgs = 0, .handler = cmdTransaction, .op = 2, .usage = "rollback",
+     .does = "roll back the innermost transaction"},
 };
 
 }  // namespace
@@ -293,6 +326,20 @@ Outcome usableAlias(ScriptState& state, const std::string& name, Alias*& alias) 
                                ", which was closed; compose " + name + " again or close it");
     }
     return std::nullopt;
+}
+
+std::string commandHelp() {
+    std::size_t width = 0;
+    for (const CommandSpec& command : kCommands) width = std::max(width, std::string_view(command.usage).size());
+    std::string out;
+    for (const CommandSpec& command : kCommands) {
+        std::string line = "  ";
+        line += command.usage;
+        line.append(width + 2 - std::string_view(command.usage).size(), ' ');
+        line += command.does;
+        out += line + "\n";
+    }
+    return out;
 }
 
 std::optional<Failure> runCommand(ScriptState& state, const std::vector<std::string>& tokens,

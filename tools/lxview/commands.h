@@ -32,6 +32,10 @@ struct Failure {
     std::string message;
 };
 
+// The commands for --help: one line each, usage and what it does, in the
+// order of the command table.
+std::string commandHelp();
+
 // Runs the command of tokens (never empty); fills result's status and value.
 // The messages the command raised stay on the sessions' error lists.
 std::optional<Failure> runCommand(ScriptState& state, const std::vector<std::string>& tokens,

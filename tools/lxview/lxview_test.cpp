@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -513,6 +514,29 @@ TEST_F(Site, IdentifyAndReadableOutputFromStandardInput) {
               "6 identify LX0100 5 -> 0 0\n"
               "7 open h LX0300 -> 0\n"
               "8 get h FREIGHTNO -> 0 \"\"\n");
+}
+
+// --help lists every script command with its arguments, so that a reader
+// sent there by the README can write a script.
+TEST(Help, ListsEveryScriptCommand) {
+    const Ran r = runProgram(fs::temp_directory_path(), {kBin + "/lxview", "--help"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const char* commands[] = {"session NAME [USER]", "open ALIAS VIEWID [FLAGS]", "compose ALIAS SLOT...",
+                              "close ALIAS", "put ALIAS FIELD VALUE [noverify]", "get ALIAS FIELD", "init ALIAS",
+                              "read ALIAS", "readlock ALIAS", "exists ALIAS", "dirty ALIAS", "insert ALIAS",
+                              "update ALIAS", "delete ALIAS", "verify ALIAS", "post ALIAS", "cancel ALIAS",
+                              "fetch ALIAS", "fetchlock ALIAS", "process ALIAS", "unlock ALIAS",
+                              "tableempty ALIAS", "rights ALIAS", "order ALIAS N", "browse ALIAS FILTER [asc|desc]",
+                              "op ALIAS CODE [NUMBER]", "identify VIEWID OP [SIZE]", "begin", "commit", "rollback"};
+    std::vector<std::string> lines = r.lines();
+    for (const char* c : commands) {
+        const std::string start = std::string("  ") + c + "  ";
+        const bool listed = std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.rfind(start, 0) == 0 && l.find_first_not_of(' ', start.size()) != std::string::npos;
+        });
+        EXPECT_TRUE(listed) << c << " is not listed with what it does:\n" << r.out;
+    }
+    EXPECT_NE(r.out.find("lines starting with # are skipped"), std::string::npos) << r.out;
 }
 
 }  // namespace

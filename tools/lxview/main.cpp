@@ -30,6 +30,17 @@ constexpr const char* kUsage =
     "                 a password is read from $KESTAV_PASSWORD\n"
     "  --json         one JSON object per command instead of readable lines\n";
 
+// The script's form, after the commands (commands.h, tokenizer.h, output.h).
+constexpr const char* kScriptForm =
+    "A script holds one command a line; blank lines and lines starting with # are skipped.\n"
+    "Tokens are separated by blanks; \"a b\" is one token (\\\" a quote, \\\\ a backslash\n"
+    "inside), \"\" an empty one. ALIAS names a view instance of the current session;\n"
+    "FIELD is a field name or number. Each command prints its line number, the command,\n"
+    "its status and value, then the messages it raised:\n"
+    "  12 get fb FREIGHTNO -> 0 \"FB1001\"\n"
+    "Exit status: 0 when the script ran to its end, 2 for a usage or script error,\n"
+    "1 when a sign-on was refused.\n";
+
 struct Options {
     lxview::Settings settings;
     bool json = false;
@@ -51,7 +62,7 @@ int parseOptions(int argc, char** argv, Options& o) {
             return true;
         };
         if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
+            std::cout << kUsage << "\nCommands:\n" << lxview::commandHelp() << "\n" << kScriptForm;
             return 0;
         } else if (a == "--json") {
             o.json = true;
