@@ -28,9 +28,9 @@ constexpr KvStatus verdict(bool holds) { return holds ? KV_OK : KV_FILTER_NO_MAT
     unsigned char buffer[kMaxFieldSize];
     if (KvStatus st = fields.fieldGet(fields.user, term.field, buffer, term.size); kvStatusStops(st))
         return st;
-    if (term.op == Op::Like || term.op == Op::NotLike) {
+    if (isPattern(term.op)) {
         std::string_view value(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(term.size));
-        return verdict(patternMatches(term.value, value) == (term.op == Op::Like));
+        return verdict(patternMatches(term.value, value, foldsCase(term.op)) != isNegatedPattern(term.op));
     }
     const int c = kvFieldCompare(term.type, term.size, term.decimals, buffer, term.value.data());
     switch (term.op) {
@@ -77,7 +77,11 @@ uint32_t nextChar(std::string_view text, std::size_t& pos) {
 
 }  // namespace
 
-bool patternMatches(std::string_view pattern, std::string_view value) {
+// The letters A to Z as a to z; every other character as it is (the case
+// folding that SQLite's LIKE does, so that both agree).
+constexpr uint32_t folded(uint32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+bool patternMatches(std::string_view pattern, std::string_view value, bool foldCase) {
     while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
     // Character by character (`?` is one character, not one byte).  Greedy
     // match that backtracks only to the last '*': linear in practice, and
@@ -94,7 +98,7 @@ bool patternMatches(std::string_view pattern, std::string_view value) {
             std::size_t pNext = p, vNext = v;
             const uint32_t pc = nextChar(pattern, pNext);
             const uint32_t vc = nextChar(value, vNext);
-            if (pattern[p] == '?' || pc == vc) {
+            if (pattern[p] == '?' || pc == vc || (foldCase && folded(pc) == folded(vc))) {
                 p = pNext;
                 v = vNext;
                 continue;

@@ -14,7 +14,8 @@ KvStatus evaluate(const KvFilterFields& fields, const Node& node);
 KvStatus evaluateTerm(const KvFilterFields& fields, const Term& term);
 
 // The pattern match of LIKE: '*' any run of characters, '?' exactly one,
-// every other character itself.  Trailing blanks of value are not significant.
-bool patternMatches(std::string_view pattern, std::string_view value);
+// every other character itself; with foldCase the letters A to Z match a to z
+// as well.  Trailing blanks of value are not significant.
+bool patternMatches(std::string_view pattern, std::string_view value, bool foldCase = false);
 
 }  // namespace kv::filter

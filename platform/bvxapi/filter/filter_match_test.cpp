@@ -116,6 +116,13 @@ const MatchCase kCases[] = {
     {"DESCR LIKE \"*e*e*e*e\"", false},
     {"DESCR NOT LIKE \"*pipe*\"", false},
     {"DESCR NOT LIKE \"*tube*\"", true},
+    // ILIKE: the letters A to Z match either case.
+    {"DESCR ILIKE \"steel*\"", true},
+    {"DESCR ILIKE \"*PIPE\"", true},
+    {"DESCR ILIKE \"s?EEL PIPE\"", true},
+    {"DESCR ILIKE \"*tube*\"", false},
+    {"DESCR NOT ILIKE \"*STEEL*\"", false},
+    {"DESCR NOT ILIKE \"*tube*\"", true},
     // AND binds tighter than OR.
     {"BTCHSTTS = 7 OR BTCHSTTS = 1 AND QTY = 0", true},
     {"QTY = 0 AND BTCHSTTS = 1 OR BTCHSTTS = 7", true},
@@ -244,6 +251,21 @@ TEST(FilterPattern, Wildcards) {
     };
     for (const PatternCase& c : cases)
         EXPECT_EQ(patternMatches(c.pattern, c.value), c.matches) << c.pattern << " / " << c.value;
+}
+
+// Folding takes A to Z as a to z and nothing else: other letters keep their
+// case (as in SQLite's LIKE), and the wildcards keep their meaning.
+TEST(FilterPattern, CaseFolding) {
+    const PatternCase cases[] = {
+        {"*air*", "Air freight", true},  {"FB5*", "fb5001", true},   {"a?C", "Abc", true},
+        {"*pipe", "Steel tube", false},  {"caf\xC3\xA9", "CAF\xC3\xA9", true},
+        {"caf\xC3\xA9", "caf\xC3\x89", false},  // é and É are not folded
+        {"[x]", "[X]", true},            {"@", "`", false},          {"z", "Z", true},
+    };
+    for (const PatternCase& c : cases) {
+        EXPECT_EQ(patternMatches(c.pattern, c.value, true), c.matches) << c.pattern << " / " << c.value;
+        EXPECT_FALSE(patternMatches(c.pattern, c.value) && !c.matches) << "folding only adds matches";
+    }
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // Recursive-descent parser of the filter language.
 //
 //   filter   := blank | or
-//   or       := and { OR and }                       OR, AND, LIKE, NOT in any case
+//   or       := and { OR and }                       OR, AND, LIKE, ILIKE, NOT in any case
 //   and      := primary { AND primary }              AND binds tighter than OR
 //   primary  := '(' or ')' | term
 //   term     := FIELD op VALUE
 //   FIELD    := letter or '_', then letters, digits, '_' (any case)
-//   op       := = | != | <> | < | <= | > | >= | LIKE | NOT LIKE
+//   op       := = | != | <> | < | <= | > | >= | LIKE | NOT LIKE | ILIKE | NOT ILIKE
 //   VALUE    := '"' { char | \" | \\ } '"'          quoted string
 //             | a run of characters other than blanks, parentheses and '"'
 //
@@ -152,7 +152,7 @@ private:
         const std::size_t opPos = pos_;
         std::string opText;
         if (KvStatus st = parseOperator(term, opText); st != KV_OK) return st;
-        if ((term.written == Op::Like || term.written == Op::NotLike) && term.type != KV_TYPE_CHAR)
+        if (isPattern(term.written) && term.type != KV_TYPE_CHAR)
             return fail(KV_FILTER_VALUE, opPos, "expected a character field for " + opText + "; " + term.name + " is not one");
 
         skip();
@@ -199,15 +199,27 @@ private:
             opText = "LIKE";
             return KV_OK;
         }
-        if (keyword("NOT")) {
-            if (!keyword("LIKE")) return fail(KV_FILTER_SYNTAX, pos_, "expected LIKE after NOT, found " + found());
-            term.written = Op::NotLike;
-            opText = "NOT LIKE";
+        if (keyword("ILIKE")) {
+            term.written = Op::ILike;
+            opText = "ILIKE";
             return KV_OK;
         }
+        if (keyword("NOT")) {
+            if (keyword("LIKE")) {
+                term.written = Op::NotLike;
+                opText = "NOT LIKE";
+                return KV_OK;
+            }
+            if (keyword("ILIKE")) {
+                term.written = Op::NotILike;
+                opText = "NOT ILIKE";
+                return KV_OK;
+            }
+            return fail(KV_FILTER_SYNTAX, pos_, "expected LIKE or ILIKE after NOT, found " + found());
+        }
         return fail(KV_FILTER_SYNTAX, pos_,
-                    "expected an operator (=, !=, <>, <, <=, >, >=, LIKE or NOT LIKE) after " + term.name +
-                        ", found " + found());
+                    "expected an operator (=, !=, <>, <, <=, >, >=, LIKE, ILIKE, NOT LIKE or NOT ILIKE) after " +
+                        term.name + ", found " + found());
     }
 
     KvStatus parseValue(Term& term, const std::string& opText) {

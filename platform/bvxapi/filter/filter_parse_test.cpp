@@ -28,6 +28,7 @@ const ValidCase kValid[] = {
     {"AMOUNT>=1.5 AND AMOUNT<=2 AND QTY<3 AND QTY>-1 AND QTY!=0",
      "AMOUNT >= 1.5 AND AMOUNT <= 2 AND QTY < 3 AND QTY > -1 AND QTY != 0"},
     {"descr like \"A*\" or descr NOT  LIKE ?B", "DESCR LIKE \"A*\" OR DESCR NOT LIKE ?B"},
+    {"descr ilike \"a*\" or descr not ILike ?B", "DESCR ILIKE \"a*\" OR DESCR NOT ILIKE ?B"},
     {"\tBTCHSTTS\n=\r1", "BTCHSTTS = 1"},
     // AND binds tighter than OR; nested lists of one kind flatten.
     {"BTCHSTTS = 1 OR QTY = 2 AND ONHOLD = 0", "BTCHSTTS = 1 OR (QTY = 2 AND ONHOLD = 0)"},
@@ -87,13 +88,15 @@ const BadCase kBad[] = {
     {"FREIGHTNO =", KV_FILTER_SYNTAX, "Filter error at position 12: expected a value after '='."},
     {"FREIGHTNO = (", KV_FILTER_SYNTAX, "Filter error at position 13: expected a value after '='."},
     {"QTY LIKE", KV_FILTER_VALUE, "Filter error at position 5: expected a character field for LIKE; QTY is not one."},
+    {"QTY NOT ILIKE 1", KV_FILTER_VALUE,
+     "Filter error at position 5: expected a character field for NOT ILIKE; QTY is not one."},
     {"= 5", KV_FILTER_SYNTAX, "Filter error at position 1: expected a field name or '(', found '='."},
     {"FREIGHTNO FB1001", KV_FILTER_SYNTAX,
-     "Filter error at position 11: expected an operator (=, !=, <>, <, <=, >, >=, LIKE or NOT LIKE) after "
-     "FREIGHTNO, found 'FB1001'."},
+     "Filter error at position 11: expected an operator (=, !=, <>, <, <=, >, >=, LIKE, ILIKE, NOT LIKE or NOT ILIKE) "
+     "after FREIGHTNO, found 'FB1001'."},
     {"FREIGHTNO", KV_FILTER_SYNTAX,
-     "Filter error at position 10: expected an operator (=, !=, <>, <, <=, >, >=, LIKE or NOT LIKE) after "
-     "FREIGHTNO, found the end of the filter."},
+     "Filter error at position 10: expected an operator (=, !=, <>, <, <=, >, >=, LIKE, ILIKE, NOT LIKE or NOT ILIKE) "
+     "after FREIGHTNO, found the end of the filter."},
     {"BTCHSTTS = 1 QTY = 2", KV_FILTER_SYNTAX,
      "Filter error at position 14: expected AND, OR or the end of the filter, found 'QTY'."},
     {"BTCHSTTS = 1)", KV_FILTER_SYNTAX,
@@ -107,7 +110,7 @@ const BadCase kBad[] = {
      "Filter error at position 13: expected a closing '\"' for the string that starts here."},
     {"FREIGHTNO = \"a\\b\"", KV_FILTER_SYNTAX,
      "Filter error at position 15: expected '\"' or '\\' after '\\' in a string."},
-    {"QTY NOT = 1", KV_FILTER_SYNTAX, "Filter error at position 9: expected LIKE after NOT, found '='."},
+    {"QTY NOT = 1", KV_FILTER_SYNTAX, "Filter error at position 9: expected LIKE or ILIKE after NOT, found '='."},
     {"NOSUCH = 1", KV_FILTER_FIELD, "Filter error at position 1: unknown field 'NOSUCH'; expected a field name of this view."},
     {"QTY = 1 OR nosuch = \"", KV_FILTER_FIELD,
      "Filter error at position 12: unknown field 'NOSUCH'; expected a field name of this view."},

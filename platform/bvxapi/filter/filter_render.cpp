@@ -1,6 +1,6 @@
 // Filter text from the compiled tree, and the split into database and residual parts.
 //
-// Rendered form: NAME OP VALUE terms; operators = != < <= > >= LIKE NOT LIKE
+// Rendered form: NAME OP VALUE terms; operators = != < <= > >= LIKE NOT LIKE ILIKE NOT ILIKE
 // (<> is written !=); AND / OR in upper case with one blank around them; a
 // quoted value is written quoted with " and \ escaped, an unquoted word as it
 // was.  A nested OR inside an AND, or AND inside an OR, is parenthesised.  The
@@ -20,6 +20,8 @@ const char* opText(Op op) {
     case Op::Ge: return ">=";
     case Op::Like: return "LIKE";
     case Op::NotLike: return "NOT LIKE";
+    case Op::ILike: return "ILIKE";
+    case Op::NotILike: return "NOT ILIKE";
     default: return "=";  // Always / Never are never written; terms keep their written operator
     }
 }

@@ -2,6 +2,9 @@
 //
 // Shape: "col op ?" per term (op one of = <> < <= > >=), the dialect's pattern
 // match for LIKE and NOT LIKE, " AND " / " OR " between the members of a list,
+// "1 = 1" for ILIKE and NOT ILIKE (the filter tests them on the records the
+// query answers: the engines' case folding of LIKE differs, and PostgreSQL
+// keeps the texts as bytes),
 // nested lists in parentheses.  A term that holds for every or for no value of
 // its field (see filter_value.cpp) is "1 = 1" or "1 = 0".  Column names come
 // from the fields' fieldColumn, values only ever travel as parameters.
@@ -53,7 +56,12 @@ private:
             out += t.op == Op::Always ? "1 = 1" : "1 = 0";
             return;
         }
-        const bool pattern = t.op == Op::Like || t.op == Op::NotLike;
+        if (foldsCase(t.op)) {
+            inexact_ = true;
+            out += "1 = 1";
+            return;
+        }
+        const bool pattern = isPattern(t.op);
         if (pattern && !dialect_.patternExact(t.value)) {
             inexact_ = true;
             if (t.op == Op::NotLike) {  // widened: every record, the filter decides

@@ -122,6 +122,19 @@ TEST(FilterSplit, PartsTogetherEqualTheFilter) {
     }
 }
 
+// ILIKE belongs to the database part but is tested on the records the query
+// answers: its SQL holds for every record, and the filter is not whole.
+TEST(FilterSql, CaseFoldedPatternsAreLeftToTheFilter) {
+    FakeView view;
+    FilterPtr f = compile(view, "FREIGHTNO = FB1 AND ITEMNO ILIKE \"*PIPE*\"");
+    ASSERT_TRUE(f);
+    std::vector<SqlParam> params;
+    bool whole = true;
+    EXPECT_EQ(filterToSql(f.get(), TestDialect(), params, &whole), "\"FREIGHTNO\" = ?1 AND 1 = 1");
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(params.size(), 1u);
+}
+
 TEST(FilterSql, ParametersCarryStorageBytes) {
     FakeView view;
     FilterPtr f = compile(view, "FREIGHTNO = FB1 AND BTCHSTTS = 1 AND AMOUNT > 1.005 AND FREIGHTNO LIKE \"F* \"");

@@ -29,11 +29,20 @@ enum class Op : uint8_t {
     Le,       // <=
     Gt,       // >
     Ge,       // >=
-    Like,     // LIKE: pattern with * and ?
-    NotLike,  // NOT LIKE
+    Like,      // LIKE: pattern with * and ?
+    NotLike,   // NOT LIKE
+    ILike,     // ILIKE: LIKE with A to Z equal to a to z
+    NotILike,  // NOT ILIKE
     Always,   // the term holds for every value of the field
     Never     // the term holds for no value of the field
 };
+
+// A pattern match (LIKE, NOT LIKE, ILIKE, NOT ILIKE).
+constexpr bool isPattern(Op op) { return op == Op::Like || op == Op::NotLike || op == Op::ILike || op == Op::NotILike; }
+// The match of op holds when the pattern does not match.
+constexpr bool isNegatedPattern(Op op) { return op == Op::NotLike || op == Op::NotILike; }
+// The pattern match takes no account of the case of the letters A to Z.
+constexpr bool foldsCase(Op op) { return op == Op::ILike || op == Op::NotILike; }
 
 struct Term {
     int32_t field = 0;    // view field number

@@ -2,7 +2,7 @@
 //
 // Accepted value texts (blanks around a value are ignored except for char):
 //   char        any text up to the field size; padded with blanks, trailing
-//               blanks not significant.  LIKE / NOT LIKE keep the pattern text.
+//               blanks not significant.  The pattern operators keep the pattern text.
 //   integers    [+-]digits, within the range of the field's size (int16,
 //   and lists   int32, Boolean, unsigned of 1, 2, 4 or 8 bytes).
 //   real        a decimal number, optionally with an exponent.
@@ -68,7 +68,7 @@ bool parseWhole(std::string_view s, int64_t& out) {
 KvStatus convertChar(Term& term, std::string& message) {
     std::string_view text = term.literal;
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    if (term.written == Op::Like || term.written == Op::NotLike) {
+    if (isPattern(term.written)) {
         // Trailing blanks are not significant on either side of a pattern match.
         term.value.assign(text);
         return KV_OK;

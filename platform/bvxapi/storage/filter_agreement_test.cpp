@@ -66,7 +66,10 @@ protected:
         static const char* ops[] = {"=", "!=", "<", "<=", ">", ">="};
         switch (rng() % 5) {
         case 0:
-        case 1: return std::string("NAME ") + (rng() % 4 ? "LIKE " : "NOT LIKE ") + quoted(text(rng, 12, true));
+        case 1: {
+            static const char* patterns[] = {"LIKE ", "LIKE ", "ILIKE ", "NOT LIKE ", "NOT ILIKE "};
+            return std::string("NAME ") + patterns[rng() % 5] + quoted(text(rng, 12, true));
+        }
         case 2: return std::string("CODE ") + ops[rng() % 6] + " " + quoted(text(rng, 4, false));
         case 3: return std::string("QTY ") + ops[rng() % 6] + " " + std::to_string(static_cast<int>(rng() % 200) - 100) + ".5";
         default: return std::string("ID ") + ops[rng() % 6] + " " + std::to_string(rng() % 120);
@@ -124,6 +127,23 @@ TEST_F(FilterAgreementTest, AQuestionMarkIsOneCharacter) {
         int32_t expected;
     } cases[] = {{"NAME LIKE \"Caf?\"", 3}, {"NAME LIKE \"Caf??\"", 0}, {"NAME NOT LIKE \"Caf??\"", 3},
                  {"NAME LIKE \"?af\xC3\xA9\"", 1}, {"NAME LIKE \"*\xC3\xA9\"", 1}, {"NAME LIKE \"C*?\"", 3}};
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(c.expected, databaseCount(c.filter)) << c.filter;
+        EXPECT_EQ(c.expected, matcherCount(c.filter, why)) << c.filter << why;
+    }
+}
+
+// ILIKE takes A to Z as a to z and no other letter (É stays É).
+TEST_F(FilterAgreementTest, ILikeFoldsTheLettersAToZ) {
+    add(1, "Caf\xC3\xA9", "X", "1");  // Café
+    add(2, "CAFE", "X", "1");
+    add(3, "cafe", "X", "1");
+    const struct {
+        const char* filter;
+        int32_t expected;
+    } cases[] = {{"NAME ILIKE \"cafe\"", 2}, {"NAME ILIKE \"CAF?\"", 3}, {"NAME ILIKE \"caf\xC3\x89\"", 0},
+                 {"NAME NOT ILIKE \"*F*\"", 0}, {"NAME ILIKE \"*e\" AND NAME LIKE \"c*\"", 1}};
     for (const auto& c : cases) {
         std::string why;
         EXPECT_EQ(c.expected, databaseCount(c.filter)) << c.filter;
