@@ -32,7 +32,7 @@ constexpr int32_t kFlagUnvalidated = 1 << 8;
 
 // Operation name strings of message 31008.
 constexpr uint16_t kStrRead = 31034, kStrInsert = 31035, kStrUpdate = 31036, kStrDelete = 31037;
-constexpr uint16_t kStrCreateTables = 31054, kStrDropTables = 31055;
+constexpr uint16_t kStrCreateTables = 31054, kStrDropTables = 31055, kStrProcess = 31046;
 
 void freeInstance(Instance* inst) {
     if (!inst) return;
@@ -53,15 +53,20 @@ void freeInstance(Instance* inst) {
     delete inst;
 }
 
+// A view's resources are those of its application (def.app).  Every view
+// carries a rights list: one without would grant everything to everybody.
 KvStatus evaluateRights(const ViewDefinition& def, KvSession* session, KvLink link, int32_t* mask) {
     *mask = 31;
-    if (!def.rights || def.rightsCount == 0) return 0;
     if (!securityActive(link) || securityExempt(link)) return 0;
+    if (!def.rights || def.rightsCount == 0) {
+        *mask = securityHasAppResource(session, link, def.app, "**ADMIN**") ? 31 : 8;
+        return 0;
+    }
     int32_t result = 0;
     for (int c = 0; c < def.rightsCount; ++c) {
         int32_t bits = 31;
         for (const RightsLink* l = def.rights[c]; l; l = l->next) {
-            if (!l->resource || securityHasResource(session, link, l->resource)) bits &= l->mask;
+            if (!l->resource || securityHasAppResource(session, link, def.app, l->resource)) bits &= l->mask;
             else bits = 0;
         }
         result |= bits;
@@ -317,7 +322,7 @@ KvStatus needRight(Instance* inst, int32_t bit, uint16_t opString) {
     int32_t mask = 0;
     KvStatus s = rightsMask(inst, &mask);
     if (stops(s)) return s;
-    if (!(mask & bit)) return raiseViewMessage(inst, 31008, opString, 0, 1060);
+    if ((mask & bit) != bit) return raiseViewMessage(inst, 31008, opString, 0, 1060);
     return 0;
 }
 
@@ -543,8 +548,12 @@ KvStatus opUnlock(Instance* inst) {
     return stops(s) ? raiseDbError(inst, s) : s;
 }
 
+// A view's process writes (it posts, or creates tables): it needs the
+// view's insert, update and delete rights.
 KvStatus opProcess(Instance* inst) {
-    return inst->def->hooks.process ? inst->def->hooks.process(inst) : 0;
+    if (!inst->def->hooks.process) return 0;
+    if (KvStatus s = needRight(inst, 1 | 2 | 4, kStrProcess); stops(s)) return s;
+    return inst->def->hooks.process(inst);
 }
 
 KvStatus opTableHandles(Instance* inst, KvCallBlock* b) {

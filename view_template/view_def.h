@@ -106,10 +106,14 @@ struct ComposeSlot {
 // bits of mask when resource is null or held, else clears everything; the
 // chains' results are ORed.
 struct RightsLink {
-    const char* resource;   // 10 characters, or null = unconditional
+    const char* resource;   // 10 characters, or null = unconditional; one of the view's application
     int32_t mask;
     const RightsLink* next;
 };
+
+// Links the views' rights lists share.
+inline constexpr RightsLink kReadAll{nullptr, 8, nullptr};             // everybody reads
+inline constexpr RightsLink kAdministrator{"**ADMIN**", 31, nullptr};  // the administrator may do all
 
 enum class Variant : uint8_t {
     Revisions,   // change sets, with a parent (line views)

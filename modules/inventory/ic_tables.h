@@ -36,6 +36,12 @@ enum AdjustmentType : int16_t { kQuantityIncrease = 1, kQuantityDecrease = 2, kC
 inline constexpr Presentation kType =
     listOf(listValues<kCostAdjustment, kQuantityIncrease, kQuantityDecrease>, listTexts<9042, 9040, 9041>);
 
+// ---- rights: everybody reads; the administrator or holders of inventory's
+// maintain resource "ICMAINTAIN" change (landed-cost posting writes with
+// it on behalf of a clerk who may post freight bills)
+inline constexpr kv::vt::RightsLink kMaintain{"ICMAINTAIN", 31, nullptr};
+inline constexpr const kv::vt::RightsLink* kRights[] = {&kv::vt::kReadAll, &kv::vt::kAdministrator, &kMaintain};
+
 // ---- ICITEM, items (IC0310) ---------------------------------------------------------------------
 
 namespace item {

@@ -26,4 +26,4 @@ constexpr Hooks kHooks{.defaults = copyInheritedSegments, .beforeInsert = before
 
 extern const ViewDefinition kViewDefinition{
     "IC0115", false, Variant::Cascade, &kSchema, kOrders, 1, 80, 1670, kSlots, 1, 2, false,
-    nullptr, 0, kHooks, "IC"};
+    ic::kRights, 3, kHooks, "IC"};

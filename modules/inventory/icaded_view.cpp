@@ -90,4 +90,4 @@ constexpr Hooks kHooks{.defaults = defaults, .process = process, .recordCheck = 
 
 extern const ViewDefinition kViewDefinition{
     "IC0110", false, Variant::Revisions, &kSchema, kOrders, 1, 60, 1650, kSlots, kSlotCount, 1, false,
-    nullptr, 0, kHooks, "IC"};
+    ic::kRights, 3, kHooks, "IC"};

@@ -35,4 +35,4 @@ constexpr Hooks kHooks{.defaults = icadeh::defaults,
 
 extern const ViewDefinition kViewDefinition{
     "IC0120", false, Variant::Cascade, &kSchema, kOrders, 2, 50, 1640, kSlots, 2, 0, true,
-    nullptr, 0, kHooks, "IC"};
+    ic::kRights, 3, kHooks, "IC"};

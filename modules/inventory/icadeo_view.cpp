@@ -25,4 +25,4 @@ constexpr Hooks kHooks{.defaults = copyInheritedSegments, .beforeInsert = before
 
 extern const ViewDefinition kViewDefinition{
     "IC0125", false, Variant::Cascade, &kSchema, kOrders, 1, 70, 1660, kSlots, 1, 1, false,
-    nullptr, 0, kHooks, "IC"};
+    ic::kRights, 3, kHooks, "IC"};

@@ -26,4 +26,4 @@ constexpr Hooks kHooks{.recordCheck = recordCheck};
 
 extern const ViewDefinition kViewDefinition{
     "IC0290", false, Variant::Revisions, &kSchema, kOrders, 1, 40, 1630, nullptr, 0, 0, false,
-    nullptr, 0, kHooks, "IC"};
+    ic::kRights, 3, kHooks, "IC"};

@@ -39,4 +39,4 @@ constexpr Hooks kHooks{.beforeInsert = beforeWrite, .beforeUpdate = beforeWrite,
 
 extern const ViewDefinition kViewDefinition{
     "IC0310", false, Variant::Cascade, &kSchema, kOrders, 4, 10, 1600, nullptr, 0, 0, false,
-    nullptr, 0, kHooks, "IC"};
+    ic::kRights, 3, kHooks, "IC"};

@@ -51,4 +51,4 @@ constexpr Hooks kHooks{.beforeInsert = stamp, .beforeUpdate = stamp, .recordChec
 
 extern const ViewDefinition kViewDefinition{
     "IC0480", false, Variant::Cascade, &kSchema, kOrders, 1, 30, 1620, nullptr, 0, 0, false,
-    nullptr, 0, kHooks, "IC"};
+    ic::kRights, 3, kHooks, "IC"};

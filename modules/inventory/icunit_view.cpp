@@ -42,4 +42,4 @@ constexpr Hooks kHooks{.recordCheck = recordCheck};
 
 extern const ViewDefinition kViewDefinition{
     "IC0750", false, Variant::Cascade, &kSchema, kOrders, 1, 20, 1610, nullptr, 0, 0, false,
-    nullptr, 0, kHooks, "IC"};
+    ic::kRights, 3, kHooks, "IC"};

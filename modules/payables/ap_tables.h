@@ -34,6 +34,12 @@ enum DocumentType : int16_t { kInvoice = 4, kDebitNote = 5, kCreditNote = 6 };
 inline constexpr Presentation kDocType =
     listOf(listValues<kInvoice, kDebitNote, kCreditNote>, listTexts<8040, 8041, 8042>);
 
+// ---- rights: everybody reads; the administrator or holders of payables's
+// maintain resource "APMAINTAIN" change (landed-cost posting writes with
+// it on behalf of a clerk who may post freight bills)
+inline constexpr kv::vt::RightsLink kMaintain{"APMAINTAIN", 31, nullptr};
+inline constexpr const kv::vt::RightsLink* kRights[] = {&kv::vt::kReadAll, &kv::vt::kAdministrator, &kMaintain};
+
 // ---- APVEN, vendors (AP0015) ----------------------------------------------------------------
 
 namespace vendor {

@@ -84,4 +84,4 @@ constexpr Hooks kHooks{.recalc = recalc,
 
 extern const ViewDefinition kViewDefinition{
     "AP0020", false, Variant::Cascade, &kSchema, kOrders, 1, 20, 1510, kSlots, 1, 0, false,
-    nullptr, 0, kHooks, "AP"};
+    ap::kRights, 3, kHooks, "AP"};

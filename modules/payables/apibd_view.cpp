@@ -55,4 +55,4 @@ constexpr Hooks kHooks{.defaults = defaults, .beforePut = beforePut, .recordChec
 
 extern const ViewDefinition kViewDefinition{
     "AP0022", false, Variant::Revisions, &kSchema, kOrders, 1, 40, 1530, kSlots, 3, 2, false,
-    nullptr, 0, kHooks, "AP"};
+    ap::kRights, 3, kHooks, "AP"};

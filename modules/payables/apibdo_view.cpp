@@ -31,4 +31,4 @@ constexpr Hooks kHooks{.defaults = copyInheritedSegments, .beforeInsert = before
 
 extern const ViewDefinition kViewDefinition{
     "AP0401", false, Variant::Cascade, &kSchema, kOrders, 1, 60, 1550, kSlots, 1, 3, false,
-    nullptr, 0, kHooks, "AP"};
+    ap::kRights, 3, kHooks, "AP"};

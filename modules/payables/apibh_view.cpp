@@ -37,4 +37,4 @@ constexpr Hooks kHooks{.defaults = apibh::defaults,
 
 extern const ViewDefinition kViewDefinition{
     "AP0021", false, Variant::Cascade, &kSchema, kOrders, 2, 30, 1520, kSlots, 4, 1, true,
-    nullptr, 0, kHooks, "AP"};
+    ap::kRights, 3, kHooks, "AP"};

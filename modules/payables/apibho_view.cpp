@@ -27,4 +27,4 @@ constexpr Hooks kHooks{.defaults = copyInheritedSegments, .beforeInsert = before
 
 extern const ViewDefinition kViewDefinition{
     "AP0402", false, Variant::Cascade, &kSchema, kOrders, 1, 70, 1560, kSlots, 1, 2, false,
-    nullptr, 0, kHooks, "AP"};
+    ap::kRights, 3, kHooks, "AP"};

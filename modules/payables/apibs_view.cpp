@@ -36,4 +36,4 @@ constexpr Hooks kHooks{.defaults = defaults, .beforeInsert = beforeInsert, .reco
 
 extern const ViewDefinition kViewDefinition{
     "AP0023", false, Variant::Cascade, &kSchema, kOrders, 1, 50, 1540, kSlots, 1, 2, false,
-    nullptr, 0, kHooks, "AP"};
+    ap::kRights, 3, kHooks, "AP"};

@@ -67,4 +67,4 @@ constexpr Hooks kHooks{.defaults = defaults,
 
 extern const ViewDefinition kViewDefinition{
     "AP0015", false, Variant::Cascade, &kSchema, kOrders, 1, 10, 1500, nullptr, 0, 0, false,
-    nullptr, 0, kHooks, "AP"};
+    ap::kRights, 3, kHooks, "AP"};

@@ -28,6 +28,12 @@ inline constexpr uint16_t kRateOpTexts[] = {52, 53};
 inline constexpr Presentation kYesNo{'L', 2, kNoYes, kNoYesTexts};
 inline constexpr Presentation kRateOp{'L', 2, kRateOps, kRateOpTexts};
 
+// ---- rights: everybody reads; the administrator or holders of purchasing's
+// maintain resource "POMAINTAIN" change (landed-cost posting writes with
+// it on behalf of a clerk who may post freight bills)
+inline constexpr kv::vt::RightsLink kMaintain{"POMAINTAIN", 31, nullptr};
+inline constexpr const kv::vt::RightsLink* kRights[] = {&kv::vt::kReadAll, &kv::vt::kAdministrator, &kMaintain};
+
 // ---- POPORH (PO0620): purchase order headers ---------------------------------------------------
 
 namespace porh {

@@ -50,4 +50,4 @@ constexpr Hooks kHooks = [] {
 
 extern const ViewDefinition kViewDefinition{
     "PO0620", false, Variant::Cascade, &kSchema, kOrders, 2, 1000, 17, kSlots, 2, 0, false,
-    nullptr, 0, kHooks, "PO"};
+    po::kRights, 3, kHooks, "PO"};

@@ -48,4 +48,4 @@ constexpr Hooks kHooks = [] {
 
 extern const ViewDefinition kViewDefinition{
     "PO0630", false, Variant::Cascade, &kSchema, kOrders, 1, 2000, 33, kSlots, 1, 1, false,
-    nullptr, 0, kHooks, "PO"};
+    po::kRights, 3, kHooks, "PO"};

@@ -25,4 +25,4 @@ constexpr Hooks kHooks = [] {
 
 extern const ViewDefinition kViewDefinition{
     "PO0714", false, Variant::Cascade, &rcpa::kSchema, rcpa::kOrders, 1, 10000, 161, kSlots, 7, 2,
-    false, nullptr, 0, kHooks, "PO"};
+    false, po::kRights, 3, kHooks, "PO"};

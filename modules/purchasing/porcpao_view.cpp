@@ -18,4 +18,4 @@ constexpr Hooks kHooks = [] {
 
 extern const ViewDefinition kViewDefinition{
     "PO0719", false, Variant::Cascade, &rcpao::kSchema, rcpao::kOrders, 1, 13000, 209, kSlots, 1, 3,
-    false, nullptr, 0, kHooks, "PO"};
+    false, po::kRights, 3, kHooks, "PO"};

@@ -23,4 +23,4 @@ constexpr Hooks kHooks = [] {
 
 extern const ViewDefinition kViewDefinition{
     "PO0696", false, Variant::Cascade, &rcpat::kSchema, rcpat::kOrders, 1, 7000, 113, kSlots, 5, 3,
-    false, nullptr, 0, kHooks, "PO"};
+    false, po::kRights, 3, kHooks, "PO"};

@@ -18,4 +18,4 @@ constexpr Hooks kHooks = [] {
 
 extern const ViewDefinition kViewDefinition{
     "PO0703", false, Variant::Cascade, &rcpc::kSchema, rcpc::kOrders, 1, 8000, 129, kSlots, 1, 1,
-    false, nullptr, 0, kHooks, "PO"};
+    false, po::kRights, 3, kHooks, "PO"};

@@ -25,4 +25,4 @@ constexpr Hooks kHooks = [] {
 
 extern const ViewDefinition kViewDefinition{
     "PO0699", true, Variant::Process, &po::rcpg::kSchema, po::rcpg::kOrders, 0, 5000, 80, kSlots, 7, 0,
-    false, nullptr, 0, kHooks, "PO"};
+    false, po::kRights, 3, kHooks, "PO"};

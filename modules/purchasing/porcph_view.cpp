@@ -92,4 +92,4 @@ constexpr Hooks kHooks = [] {
 
 extern const ViewDefinition kViewDefinition{
     "PO0700", false, Variant::Cascade, &kSchema, kOrders, 1, 3000, 49, kSlots, 8, 0, true,
-    nullptr, 0, kHooks, "PO"};
+    po::kRights, 3, kHooks, "PO"};

@@ -78,4 +78,4 @@ constexpr Hooks kHooks = [] {
 
 extern const ViewDefinition kViewDefinition{
     "PO0710", false, Variant::Revisions, &kSchema, kOrders, 1, 4000, 65, kSlots, 6, 1, false,
-    nullptr, 0, kHooks, "PO"};
+    po::kRights, 3, kHooks, "PO"};

@@ -19,4 +19,4 @@ constexpr Hooks kHooks = [] {
 
 extern const ViewDefinition kViewDefinition{
     "PO0695", false, Variant::Cascade, &rcpla::kSchema, rcpla::kOrders, 1, 6000, 98, kSlots, 2, 1,
-    false, nullptr, 0, kHooks, "PO"};
+    false, po::kRights, 3, kHooks, "PO"};

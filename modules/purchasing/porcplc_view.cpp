@@ -18,4 +18,4 @@ constexpr Hooks kHooks = [] {
 
 extern const ViewDefinition kViewDefinition{
     "PO0717", false, Variant::Cascade, &rcplc::kSchema, rcplc::kOrders, 1, 11000, 177, kSlots, 1, 2,
-    false, nullptr, 0, kHooks, "PO"};
+    false, po::kRights, 3, kHooks, "PO"};

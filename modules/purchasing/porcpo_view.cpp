@@ -19,4 +19,4 @@ constexpr Hooks kHooks = [] {
 
 extern const ViewDefinition kViewDefinition{
     "PO0705", false, Variant::Cascade, &rcpo::kSchema, rcpo::kOrders, 1, 9000, 145, kSlots, 2, 1,
-    false, nullptr, 0, kHooks, "PO"};
+    false, po::kRights, 3, kHooks, "PO"};

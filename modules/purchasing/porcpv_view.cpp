@@ -21,4 +21,4 @@ constexpr Hooks kHooks = [] {
 
 extern const ViewDefinition kViewDefinition{
     "PO0718", false, Variant::Cascade, &rcpv::kSchema, rcpv::kOrders, 1, 12000, 193, kSlots, 4, 1,
-    false, nullptr, 0, kHooks, "PO"};
+    false, po::kRights, 3, kHooks, "PO"};

@@ -18,4 +18,4 @@ constexpr Hooks kHooks = [] {
 
 extern const ViewDefinition kViewDefinition{
     "PO0721", false, Variant::Cascade, &rcpvo::kSchema, rcpvo::kOrders, 1, 14000, 225, kSlots, 1, 2,
-    false, nullptr, 0, kHooks, "PO"};
+    false, po::kRights, 3, kHooks, "PO"};

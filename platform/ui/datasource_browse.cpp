@@ -17,7 +17,7 @@ bool KestavDataSource::FilterFetch(bool lock) {
 // The current record may be among the deleted ones, so a new record follows.
 void KestavDataSource::FilterDelete(const QString& filter, int strictness) {
     requireActive("FilterDelete");
-    requireWritable("FilterDelete");
+    requireWritable("FilterDelete", 4);
     change(ReasonInit, true, nullptr, "FilterDelete", [&](ViewInstance& e) {
         const QByteArray text = filter.toUtf8();
         e.require(e.op(KV_OP_FILTER_DELETE, strictness, 0, filter.isEmpty() ? nullptr : const_cast<char*>(text.constData())),

@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QRadioButton>
+#include <QLabel>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -146,14 +146,12 @@ ImportReport KestavImportExport::importFile(const QString& viewId, const QString
     return report;
 }
 
-bool KestavImportExport::RunModal(QWidget* parent, const QStringList& viewIds) {
+bool KestavImportExport::RunModal(QWidget* parent, const QStringList& viewIds, bool import, const QString& note) {
+    const QString title = import ? QStringLiteral("Import") : QStringLiteral("Export");
     QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Import / Export"));
+    dialog.setWindowTitle(title);
     auto* view = new QComboBox(&dialog);
     view->addItems(viewIds);
-    auto* doImport = new QRadioButton(QStringLiteral("Import"), &dialog);
-    auto* doExport = new QRadioButton(QStringLiteral("Export"), &dialog);
-    doExport->setChecked(true);
     auto* file = new QLineEdit(&dialog);
     file->setObjectName(QStringLiteral("file"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
@@ -161,15 +159,19 @@ bool KestavImportExport::RunModal(QWidget* parent, const QStringList& viewIds) {
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* form = new QFormLayout(&dialog);
     form->addRow(QStringLiteral("View"), view);
-    form->addRow(doExport);
-    form->addRow(doImport);
     form->addRow(QStringLiteral("File"), file);
+    if (!note.isEmpty()) {
+        auto* said = new QLabel(note, &dialog);
+        said->setObjectName(QStringLiteral("note"));
+        said->setWordWrap(true);
+        form->addRow(said);
+    }
     form->addRow(buttons);
     if (MessageService::instance().exec(&dialog) != QDialog::Accepted) return false;
     QString text;
     QMessageBox::Icon icon = QMessageBox::Information;
     try {
-        if (doExport->isChecked()) {
+        if (!import) {
             text = QStringLiteral("%1 record(s) exported.").arg(Export(view->currentText(), file->text()));
         } else {
             const ImportReport r = importFile(view->currentText(), file->text());
@@ -180,7 +182,7 @@ bool KestavImportExport::RunModal(QWidget* parent, const QStringList& viewIds) {
         text = e.description();
         icon = QMessageBox::Critical;
     }
-    MessageService::instance().message(parent, icon, QStringLiteral("Import / Export"), text);
+    MessageService::instance().message(parent, icon, title, text);
     return true;
 }
 

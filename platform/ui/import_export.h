@@ -44,9 +44,10 @@ public:
     // Throws UiError when the file cannot be read or is no export of the view.
     ImportReport importFile(const QString& viewId, const QString& path);
     Q_INVOKABLE QString Import(const QString& viewId, const QString& path) { return importFile(viewId, path).text(); }
-    // The component's window: pick the view, the direction and the file, run,
-    // and show the report.  Answers true when it ran.
-    Q_INVOKABLE bool RunModal(QWidget* parent, const QStringList& viewIds);
+    // The component's window for one direction (import, or export): pick the
+    // view and the file, run, and show the report.  note, when given, tells
+    // the user what the window does not offer and why.  Answers true when it ran.
+    Q_INVOKABLE bool RunModal(QWidget* parent, const QStringList& viewIds, bool import, const QString& note = {});
 
 private:
     KvSession* session_;

@@ -233,25 +233,25 @@ bool KestavDataSource::Read() {
 
 void KestavDataSource::Insert() {
     requireActive("Insert");
-    requireWritable("Insert");
+    requireWritable("Insert", 1);
     change(ReasonInsert, false, nullptr, "Insert", [&](ViewInstance& e) { return plain(e, KV_OP_INSERT, "Insert"); });
 }
 
 void KestavDataSource::Update() {
     requireActive("Update");
-    requireWritable("Update");
+    requireWritable("Update", 2);
     change(ReasonUpdate, false, nullptr, "Update", [&](ViewInstance& e) { return plain(e, KV_OP_UPDATE, "Update"); });
 }
 
 void KestavDataSource::Delete() {
     requireActive("Delete");
-    requireWritable("Delete");
+    requireWritable("Delete", 4);
     change(ReasonDelete, false, nullptr, "Delete", [&](ViewInstance& e) { return plain(e, KV_OP_DELETE, "Delete"); });
 }
 
 void KestavDataSource::Post() {
     requireActive("Post");
-    requireWritable("Post");
+    requireWritable("Post", 0);
     change(ReasonPost, false, nullptr, "Post", [&](ViewInstance& e) { return plain(e, KV_OP_POST, "Post"); });
 }
 
@@ -267,6 +267,7 @@ void KestavDataSource::Verify() {
 
 void KestavDataSource::Process() {
     ViewInstance& e = requireActive("Process");
+    requireWritable("Process", 1 | 2 | 4);
     plain(e, KV_OP_PROCESS, "Process");
 }
 
@@ -358,11 +359,21 @@ void KestavDataSource::restorePosition(const QByteArray& mark, bool hadRecord) {
     else e.op(KV_OP_INIT);
 }
 
-void KestavDataSource::requireWritable(const char* what) const {
+// A write is checked against the session's rights on the view before any
+// event runs, whoever calls: a button hidden from a user is no right.
+void KestavDataSource::requireWritable(const char* what, int32_t rights) const {
+    const QString name = objectName().isEmpty() ? viewId_ : objectName();
     if (instReadonly_)
         throw UiError(KV_NO_RIGHT, kSource,
                       QStringLiteral("%1 is refused: the data source %2 is read-only (InstanceReadonly).")
-                          .arg(QLatin1String(what), objectName().isEmpty() ? viewId_ : objectName()));
+                          .arg(QLatin1String(what), name));
+    if (rights == 0 || (engine_->rights() & rights) == rights) return;
+    KvSession* s = link_ ? link_->session() : nullptr;
+    throw UiError(KV_NO_RIGHT, kSource,
+                  QStringLiteral("%1 is refused: %2 has no right to change %3 (view %4) in company %5. Nothing was "
+                                 "changed. Ask your system administrator for the right.")
+                      .arg(QLatin1String(what), s ? QString::fromLatin1(s->user) : QStringLiteral("the user"),
+                           displayName(), viewId_, s ? QString::fromLatin1(s->company) : QString()));
 }
 
 int32_t KestavDataSource::openFlags() const {
@@ -430,7 +441,7 @@ void KestavDataSource::UnLockView() {
 // Every record of the view's tables goes; the view asks for the delete right.
 void KestavDataSource::TableEmpty() {
     requireActive("TableEmpty");
-    requireWritable("TableEmpty");
+    requireWritable("TableEmpty", 4);
     change(ReasonInit, true, nullptr, "TableEmpty", [&](ViewInstance& e) {
         e.require(e.op(KV_OP_TABLE_EMPTY), QStringLiteral("TableEmpty"));
         e.require(e.op(KV_OP_INIT), QStringLiteral("Init"));
@@ -530,7 +541,7 @@ void KestavDataSource::RevisionCancel(int level) {
 
 void KestavDataSource::RevisionPost(int level) {
     requireActive("RevisionPost");
-    requireWritable("RevisionPost");
+    requireWritable("RevisionPost", 0);
     change(ReasonPost, false, nullptr, "RevisionPost", [&](ViewInstance& e) {
         e.require(e.op(KV_OP_REVISION_POST, 0, level), QStringLiteral("RevisionPost"));
         return true;

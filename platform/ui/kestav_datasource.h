@@ -297,7 +297,9 @@ private:
         std::unique_ptr<ViewInstance> view;
     };
     ViewInstance& requireActive(const char* what) const;
-    void requireWritable(const char* what) const;
+    // Refuses (UiError KV_NO_RIGHT) a read-only data source, and a session
+    // that lacks the view's rights bits (1 insert, 2 update, 4 delete; 0: none asked).
+    void requireWritable(const char* what, int32_t rights) const;
     int registerLookup(const QVariant& sourceFieldIds, const QString& targetViewId, int targetOrder,
                        int targetDBLinkType, const QVariant& targetFieldIds, int targetLookupFieldId, int32_t flags);
     // Record numbering: bookmarks of the browse's records, from its start,

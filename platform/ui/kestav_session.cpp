@@ -149,9 +149,35 @@ QStringList KestavSession::UserCustomization(const QString& uiName) const {
     return store().userCustomization(userId(), uiName);
 }
 
+bool KestavSession::administrator() const {
+    const KvLink link = session_->companyLink;
+    return !securityActive(link) || securityExempt(link) || securityHasResource(session_, link, "**ADMIN**") != 0;
+}
+
+// A customization hides controls for every user of a profile: only an
+// administrator stores one, whoever calls (the Customize box, a host, a macro).
 void KestavSession::SaveCustomization(const QStringList& profileIds, const QString& uiName, const QStringList& hiddenControls) {
+    if (!administrator())
+        throw UiError(KV_NO_RIGHT, kSession,
+                      QStringLiteral("Only an administrator of company %1 can store customizations; %2 holds no **ADMIN** "
+                                     "right there. Nothing was stored. Ask your system administrator to customize the "
+                                     "screen, or for the **ADMIN** right.")
+                          .arg(companyId(), userId()));
     store().saveCustomization(profileIds, uiName, hiddenControls);
 }
+
+KestavPostingRun::KestavPostingRun(KestavSession& session, const char* app) : session_(session.session()) {
+    const KvStatus s = securityBeginPosting(session_, app);
+    if (s == KV_NO_RIGHT)
+        throw UiError(KV_NO_RIGHT, kSession,
+                      QStringLiteral("%1 may not post freight bills in company %2: posting needs the LXFBC right. Nothing "
+                                     "was posted. Ask your system administrator for the right.")
+                          .arg(session.userId(), session.companyId()));
+    if (s != KV_OK)
+        throw UiError(s, kSession, QStringLiteral("Posting of application %1 cannot begin.").arg(QLatin1String(app)));
+}
+
+KestavPostingRun::~KestavPostingRun() { securityEndPosting(session_); }
 
 // ---- KestavSessionMgr -------------------------------------------------------------------
 

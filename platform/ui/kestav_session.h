@@ -86,8 +86,11 @@ public:
     void profiles(QStringList& ids, QStringList& descriptions) const;
     Q_INVOKABLE QStringList ProfileCustomization(const QString& profileId, const QString& uiName) const;
     Q_INVOKABLE QStringList UserCustomization(const QString& uiName) const;
+    // Needs the administrator's right (UiError KV_NO_RIGHT, nothing stored).
     Q_INVOKABLE void SaveCustomization(const QStringList& profileIds, const QString& uiName,
                                        const QStringList& hiddenControls);
+    // Security off, the site administrator, or the "**ADMIN**" resource.
+    bool administrator() const;
 
 private:
     SiteStore& store() const;
@@ -95,6 +98,21 @@ private:
     QString siteDir_;
     bool owns_;
     mutable std::unique_ptr<SiteStore> store_;
+};
+
+// A posting run of the landed-cost module ("LX") on the session, for its
+// life: the module writes into purchasing, inventory and payables on behalf
+// of a user who may post freight bills (securityBeginPosting).  Throws
+// UiError (KV_NO_RIGHT) with a message for the user when the user may not.
+class KestavPostingRun {
+public:
+    explicit KestavPostingRun(KestavSession& session, const char* app = "LX");
+    ~KestavPostingRun();
+    KestavPostingRun(const KestavPostingRun&) = delete;
+    KestavPostingRun& operator=(const KestavPostingRun&) = delete;
+
+private:
+    KvSession* session_;
 };
 
 class KestavSessionMgr : public QObject {

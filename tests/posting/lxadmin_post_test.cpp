@@ -76,6 +76,38 @@ TEST_F(LxadminPost, RefusalExitsWithOneAndTheReasons) {
     EXPECT_EQ(err, "lxadmin: Freight bill NOSUCH does not exist.\n");
 }
 
+// post, report and show act as ADMIN and say so; --user signs another user
+// on with that user's rights: the demo's CLERK (LXFBC, no purchasing,
+// inventory or payables right) posts, a user without LXFBC is refused and
+// nothing is written.
+TEST_F(LxadminPost, ActsAsAdminOrAsTheUserNamedWithThatUsersRights) {
+    for (const char* command : {"post", "report", "show"}) {
+        std::string out, err;
+        ASSERT_EQ(lxadmin({command, "--help"}, &out, &err), 0) << err;
+        EXPECT_NE(out.find("Acts as ADMIN, the site administrator"), std::string::npos) << command << ": " << out;
+        EXPECT_NE(out.find("--user NAME"), std::string::npos) << command << ": " << out;
+    }
+    storeBill(freightOnlyBill(QStringLiteral("FB-C")));
+    storeBill(freightOnlyBill(QStringLiteral("FB-R")));
+    ASSERT_EQ(lxadmin({"user", "add", "DIR", "READER"}), 0);
+    ASSERT_EQ(lxadmin({"group", "add", "DIR", "CO", "READERS", "LXIMPORT"}), 0);
+    ASSERT_EQ(lxadmin({"user", "assign", "DIR", "CO", "READER", "READERS"}), 0);
+
+    std::string out, err;
+    EXPECT_EQ(lxadmin({"post", "DIR", "CO", "FB-R", "--user", "READER"}, &out, &err), 1) << out;
+    EXPECT_EQ(err, "lxadmin: READER may not post freight bills in company DEMO: posting needs the LXFBC right. "
+                   "Nothing was posted. Ask your system administrator for the right.\n");
+    EXPECT_EQ(records("LX0300", ft::equals("FREIGHTNO", "FB-R")).at(0).number("POSTED"), 0);
+    EXPECT_TRUE(records("AP0021", ft::equals("IDINVC", "FB-R-FRT")).empty());
+
+    ASSERT_EQ(lxadmin({"post", "DIR", "CO", "FB-C", "--user", "clerk"}, &out, &err), 0) << err;
+    EXPECT_NE(out.find("Freight bill FB-C posted."), std::string::npos) << out;
+    EXPECT_EQ(records("AP0021", ft::equals("IDINVC", "FB-C-FRT")).size(), 1u);
+    // The clerk reads what was posted; writing there stays the modules' own.
+    EXPECT_EQ(lxadmin({"show", "DIR", "CO", "invoices", "--user", "CLERK"}, &out, &err), 0) << err;
+    EXPECT_NE(out.find("FB-C-FRT"), std::string::npos) << out;
+}
+
 // What posting left in a site: the bill's flag and the documents it creates.
 struct Left {
     int posted = -1;

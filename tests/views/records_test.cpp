@@ -148,10 +148,10 @@ TEST_F(RecordsTest, RightsFollowTheResourceList) {
     EXPECT_EQ("FB2", v.get("FREIGHTNO")) << "the record stays as it was";
     auto numbers = TempSite::takeNumbers(clerk);
     EXPECT_EQ((std::vector<int>{31008, 31008, 31008}), numbers);
-    // Views without a rights list grant everything.
+    // A bill's lines take the bill's rights: read only.
     View lines(clerk, "LX0302");
     EXPECT_EQ(0, lines.op(KV_OP_INSTANCE_RIGHTS, 0, 0, &mask));
-    EXPECT_EQ(31, mask);
+    EXPECT_EQ(8, mask);
 
     KvSession* boss = site.signOn("BOSS");
     View b(boss, "LX0300");

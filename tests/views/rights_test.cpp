@@ -23,12 +23,12 @@ struct Role {
     bool security;
     int32_t billMask;        // rights on LX0300 (rights list: read for all, all with LXFBC)
     int16_t billTables;      // ops 28 and 32 of LX0300
-    int16_t ordersTables;    // ops 28 and 32 of LX0301 (no rights list)
+    int16_t ordersTables;    // ops 28 and 32 of LX0301 (the rights list of its bill, LX0300)
 };
 
 const Role kRoles[] = {
     {"ReadOnly", "VIEWER", {"LXIMPORT  "}, true, 8, kRefused, kRefused},
-    {"Maintain", "BOSS", {"LXFBC     ", "LXMAINTAIN"}, true, 31, 0, kRefused},
+    {"Maintain", "BOSS", {"LXFBC     ", "LXMAINTAIN"}, true, 31, 0, 0},
     {"Administrator", "CHIEF", {"**ADMIN**"}, true, 8, 0, 0},
     {"SiteAdministrator", "ADMIN", {}, true, 31, 0, 0},
     {"SecurityOff", "ANYONE", {}, false, 31, 0, 0},

@@ -1,5 +1,7 @@
-// lxadmin post DIR COMPANY FREIGHTNO [--json]: posts a saved freight bill
-// without a window, through the entry screen's own posting code, as ADMIN.
+// lxadmin post DIR COMPANY FREIGHTNO [--json] [--user NAME]: posts a saved
+// freight bill without a window, through the entry screen's own posting code,
+// as ADMIN or, with --user, as that user with that user's rights (the right to
+// post freight bills, LXFBC, as on the screen).
 //
 // Progress: each step text on a line of its own, the item worked on
 // indented below it (on standard error with --json, so that standard output
@@ -104,13 +106,14 @@ int postBill(const Invocation& inv) {
     const QString freightNo = QString::fromStdString(inv.operands.at(1));
     const bool json = inv.has("--json");
     KvSession* raw = nullptr;
-    const kv::site::Outcome signedOn = signOnAdmin(inv.site, company, raw);
+    const kv::site::Outcome signedOn = signOnAdmin(inv.site, company, raw, commandUser(inv));
     if (!signedOn.ok()) return finish(signedOn, "");
     try {
         kv::ui::KestavSession session(raw, QString::fromStdString(inv.site), true);
         std::unique_ptr<kv::ui::KestavDBLink> link(session.OpenDBLink(1, 0));
         BillPosting posting(session, *link, loadUiTexts(programDirectory()), QStringLiteral("lxadmin"));
         TerminalProgress progress(json ? std::cerr : std::cout);
+        kv::ui::KestavPostingRun onBehalf(session);
         const PostingOutcome done = posting.PostingLCU(freightNo, progress);
         session.ClearErrors();
         if (done.posted) {

@@ -1,6 +1,6 @@
 // lxadmin report DIR COMPANY FREIGHTNO --pdf FILE: writes the freight bill
 // report (program LX5000) as a PDF file without a window, the same pages the
-// preview prints, as ADMIN.  Qt draws offscreen (QT_QPA_PLATFORM=offscreen
+// preview prints, as ADMIN or as --user NAME.  Qt draws offscreen (QT_QPA_PLATFORM=offscreen
 // unless the caller chose a platform).
 #include <QGuiApplication>
 #include <iostream>
@@ -32,7 +32,7 @@ int reportBill(const Invocation& inv) {
     QGuiApplication app(argc, argv);
 
     KvSession* raw = nullptr;
-    const kv::site::Outcome signedOn = signOnAdmin(inv.site, company, raw);
+    const kv::site::Outcome signedOn = signOnAdmin(inv.site, company, raw, commandUser(inv));
     if (!signedOn.ok()) return finish(signedOn, "");
     try {
         kv::ui::KestavSession session(raw, QString::fromStdString(inv.site), true);

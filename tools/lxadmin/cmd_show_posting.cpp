@@ -1,6 +1,6 @@
 // lxadmin show DIR COMPANY receipts|adjustments|invoices|costs|prices [--json]:
 // what posting left in the other modules' tables, read through their views
-// (browse, fetch, get by field name or number) as ADMIN.
+// (browse, fetch, get by field name or number) as ADMIN, or as --user NAME.
 //
 // Output: a table per kind, one row per record, the view's field names as
 // headings; a kind with lines shows each record's lines indented below it.
@@ -185,7 +185,7 @@ int showPosting(const Invocation& inv) {
     if (!o.ok()) return finish(o, "");
     site.reset();
     KvSession* session = nullptr;
-    o = signOnAdmin(inv.site, company.id, session);
+    o = signOnAdmin(inv.site, company.id, session, commandUser(inv));
     if (!o.ok()) return finish(o, "");
 
     std::vector<Record> records;

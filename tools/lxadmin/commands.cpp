@@ -6,6 +6,16 @@
 
 namespace lxadmin {
 
+namespace {
+// post, report and show sign on to the company: as ADMIN unless --user names another user.
+const OptionSpec kUserOption{"--user", "NAME", "act as user NAME with that user's rights (default ADMIN)"};
+#define LXADMIN_ACTS_AS_ADMIN                                                                        \
+    "Acts as ADMIN, the site administrator, who is exempt from security and may do\n"      \
+    "everything; --user NAME signs NAME on instead, with only the rights of NAME's\n"      \
+    "groups.  The password of the user signing on, if set, is read from\n"                \
+    "$KESTAV_PASSWORD, never from the command line."
+}  // namespace
+
 const std::vector<CommandSpec>& commandTable() {
     static const std::vector<CommandSpec> table = {
         {"site create", "DIR",
@@ -117,30 +127,31 @@ const std::vector<CommandSpec>& commandTable() {
          "set is listed in docs/demo.md.  Prints what was made and how to sign on.",
          demoBuild},
         kProfileAdd, kProfileList, kProfileAssign,
-        {"show", "DIR COMPANY WHAT", {{"--json", nullptr, "one JSON array of objects instead of a table"}},
+        {"show", "DIR COMPANY WHAT",
+         {{"--json", nullptr, "one JSON array of objects instead of a table"}, kUserOption},
          "show what posting stored: receipts|adjustments|invoices|costs|prices",
          "Lists what the company's purchasing, inventory and payables modules hold after\n"
          "posting, read through their views: receipts (with their lines), inventory\n"
          "adjustments (with their lines), payables invoices (with their distributions),\n"
-         "location costs, or item prices.  A password of ADMIN, if set, is read from\n"
-         "$KESTAV_PASSWORD.",
+         "location costs, or item prices.\n" LXADMIN_ACTS_AS_ADMIN,
          showPosting},
-        {"post", "DIR COMPANY FREIGHTNO", {{"--json", nullptr, "the summary as one JSON object"}},
+        {"post", "DIR COMPANY FREIGHTNO", {{"--json", nullptr, "the summary as one JSON object"}, kUserOption},
          "post a saved freight bill into purchasing, inventory and payables",
          "Posts freight bill FREIGHTNO of COMPANY as the entry screen's Post button does:\n"
          "receives its purchase orders, raises a cost adjustment per order, updates item\n"
          "costs and prices, and creates a payables batch with one invoice per charge, all\n"
          "in one transaction.  Shows each step as it goes and a summary of the documents\n"
          "created; refuses (exit 1) with the reasons when the bill cannot be posted, and\n"
-         "then writes nothing.  A password of ADMIN, if set, is read from $KESTAV_PASSWORD.",
+         "then writes nothing.  With --user, the user needs the right to post freight\n"
+         "bills (LXFBC), as on the screen.\n" LXADMIN_ACTS_AS_ADMIN,
          postBill},
-        {"report", "DIR COMPANY FREIGHTNO", {{"--pdf", "FILE", "the PDF file to write", true}},
+        {"report", "DIR COMPANY FREIGHTNO", {{"--pdf", "FILE", "the PDF file to write", true}, kUserOption},
          "write the freight bill report as a PDF file",
          "Writes the report of freight bill FREIGHTNO of COMPANY (program LX5000) to FILE\n"
          "as PDF, without a window: the header and charges with their vendors, each order\n"
          "with its totals, each line with every landed-cost figure, the chart of each\n"
          "order's landed cost by component, and for a posted bill the documents posting\n"
-         "created.  A password of ADMIN, if set, is read from $KESTAV_PASSWORD.",
+         "created.\n" LXADMIN_ACTS_AS_ADMIN,
          reportBill},
         {"show", "DIR", {}, "show the site: users, groups, assignments, companies",
          "Shows the site's users (whether they have a password, never the password),\n"
@@ -171,5 +182,7 @@ bool openSite(const Invocation& inv, std::unique_ptr<kv::site::Site>& site, int&
     exitCode = finish(o, "");
     return false;
 }
+
+std::string commandUser(const Invocation& inv) { return inv.has("--user") ? upper(inv.options.at("--user")) : "ADMIN"; }
 
 }  // namespace lxadmin

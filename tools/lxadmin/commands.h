@@ -41,6 +41,9 @@ int reportBill(const Invocation& inv);  // cmd_report.cpp
 // what is there).
 int activateCompany(const std::string& siteDir, const std::string& companyId, bool repair = false);
 
+// The user post, report and show act as: --user NAME (upper case), else ADMIN.
+std::string commandUser(const Invocation& inv);
+
 // Shared by the handlers: report an outcome (a refusal goes to standard
 // error) and answer the exit code.
 int finish(const kv::site::Outcome& outcome, const std::string& done);

@@ -101,9 +101,10 @@ kv::site::Outcome readActivations(const kv::site::Site& site, const kv::site::Co
     return o;
 }
 
-kv::site::Outcome signOnAdmin(const std::string& siteDir, const std::string& company, KvSession*& session) {
+kv::site::Outcome signOnAdmin(const std::string& siteDir, const std::string& company, KvSession*& session,
+                              const std::string& user) {
     session = nullptr;
-    if (kvSignOn(siteDir.c_str(), company.c_str(), "ADMIN", std::getenv("KESTAV_PASSWORD"), &session) != KV_OK)
+    if (kvSignOn(siteDir.c_str(), company.c_str(), user.c_str(), std::getenv("KESTAV_PASSWORD"), &session) != KV_OK)
         return {KV_NO_RIGHT, std::string(kvLastSignOnError())};
     return {};
 }

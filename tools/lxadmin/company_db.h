@@ -24,9 +24,10 @@ kv::site::Outcome readActivations(const kv::site::Site& site, const kv::site::Co
 kv::site::Outcome openCompanyLink(const kv::site::Site& site, const kv::site::CompanyRecord& company,
                                   KvLink& link);
 
-// Signs ADMIN on to the company (a password of ADMIN, if set, comes from
+// Signs ADMIN, or user, on to the company (a password, if set, comes from
 // $KESTAV_PASSWORD, never from the command line).  The caller signs off.
-kv::site::Outcome signOnAdmin(const std::string& siteDir, const std::string& company, KvSession*& session);
+kv::site::Outcome signOnAdmin(const std::string& siteDir, const std::string& company, KvSession*& session,
+                              const std::string& user = "ADMIN");
 
 // A SQLite company's database is built under this name beside its final
 // one and renamed once the site has recorded the company.

@@ -426,7 +426,8 @@ TEST_F(Site, ViewRefusalsCarryTheirMessages) {
 }
 
 // Each session has its own link: a transaction rolled back in one leaves
-// nothing, aliases are the session's own, and a second user signs on.
+// nothing, aliases are the session's own, and a second user signs on with
+// that user's rights (CLERK may not add an order to a bill).
 TEST_F(Site, SessionsAndTransactions) {
     const Ran r = lxview(
         "open po LX0301\nbegin\nput po FREIGHTNO FB2000\nput po PONUMBER PO1\ninsert po\nexists po\nrollback\n"
@@ -437,7 +438,9 @@ TEST_F(Site, SessionsAndTransactions) {
         ok(1, "open po LX0301"), ok(2, "begin"), ok(3, "put po FREIGHTNO FB2000"), ok(4, "put po PONUMBER PO1"),
         ok(5, "insert po"), got(6, "exists po", "1"), ok(7, "rollback"), got(8, "exists po", "0"),
         ok(9, "session other CLERK"), ok(10, "open po LX0301"), ok(11, "put po FREIGHTNO FB2000"),
-        ok(12, "put po PONUMBER PO1"), ok(13, "insert po"), ok(14, "session main"), got(15, "exists po", "1"),
+        ok(12, "put po PONUMBER PO1"),
+        R"({"line": 13, "command": "insert po", "status": 1060, "messages": [{"number": 31008, "text": "*"}]})",
+        ok(14, "session main"), got(15, "exists po", "0"),
         R"({"line": 16, "command": "commit", "status": 227, "messages": []})",
         ok(17, "session other"), ok(18, "close po"), ok(19, "open fb LX0300"), got(20, "rights fb", "8"),
     });

@@ -15,6 +15,7 @@
 #include "kestav_session.h"
 #include "kestav_view.h"
 #include "kestav_view_list.h"
+#include "substitute_args.h"
 #include "view_finder.h"
 
 namespace kv::lx2000 {
@@ -616,8 +617,29 @@ QString KESTAVLX2000UICtrl::documentName() const {
                               : QString();
 }
 
-QStringList KESTAVLX2000UICtrl::importExportViewIds() const {
+// Orders and lines carry the landed costs the screen computes: they are
+// exported, but only the bills' headers are imported (an imported line would
+// be stored without its calculations); the import window says so.
+QStringList KESTAVLX2000UICtrl::importExportViewIds(bool import) const {
+    if (import) return {QStringLiteral("LX0300")};
     return {QStringLiteral("LX0300"), QStringLiteral("LX0301"), QStringLiteral("LX0302")};
+}
+
+QString KESTAVLX2000UICtrl::importExportNote(bool import) const { return import ? uiText(4593) : QString(); }
+
+// Import needs "LXIMPORT" and export "LXEXPORT", each with the maintain right.
+QString KESTAVLX2000UICtrl::importExportRefusal(bool import) const {
+    const QString resource = import ? QStringLiteral("LXIMPORT  ") : QStringLiteral("LXEXPORT  ");
+    if (maintain_ && dbLinkCmpRW() && dbLinkCmpRW()->SecurityCheck(resource)) return {};
+    return kv::tmpl::substituteArgs(uiText(import ? 4591 : 4592), {uiSession() ? uiSession()->userId() : QString()});
+}
+
+bool KESTAVLX2000UICtrl::mayMaintain() {
+    if (maintain_) return true;
+    uiSession()->ClearErrors();
+    addMessage(4590, KV_SEVERITY_ERROR, uiSession()->userId());
+    showMessages();
+    return false;
 }
 
 }  // namespace kv::lx2000

@@ -64,6 +64,10 @@ public:
 
     // ---- state the handlers share
     bool maintainRight() const { return maintain_; }
+    // Every write the screen starts asks this first: false, with the message
+    // shown, for a user without the maintain right (whichever way the action
+    // was reached: a hidden button can still be clicked through GetControl).
+    bool mayMaintain();
     bool editMode() const { return editMode_; }
     // Edit mode (true) or view mode (false) of the header.
     void setEntryMode(bool edit);
@@ -130,7 +134,9 @@ protected:
     bool saveRecord() override { return SaveRecord(); }
     QString documentName() const override;
     void printAction() override { cmdPrint_Click(); }
-    QStringList importExportViewIds() const override;
+    QStringList importExportViewIds(bool import) const override;
+    QString importExportNote(bool import) const override;
+    QString importExportRefusal(bool import) const override;
 
     // ---- header (header.cpp)
     void adsLXFBC_OnKeyChanged(int eReason, KestavField* pField, KestavFields* pMultipleFields);

@@ -27,7 +27,9 @@ bool KESTAVLX2000UICtrl::UnsavedChangesExist() {
     return adsLXFBC->dirty() || adsLXFBH->dirty() || adsLXFBD->unpostedRevisions();
 }
 
-void KESTAVLX2000UICtrl::APP_Save_Button_Click() { SaveRecord(); }
+void KESTAVLX2000UICtrl::APP_Save_Button_Click() {
+    if (UIAppIsOpen() && mayMaintain()) SaveRecord();
+}
 
 bool KESTAVLX2000UICtrl::SaveRecord() {
     if (!runMode() || !UIAppIsOpen()) return true;
@@ -90,7 +92,7 @@ bool KESTAVLX2000UICtrl::SaveRecord() {
 }
 
 void KESTAVLX2000UICtrl::APP_Delete_Button_Click() {
-    if (!runMode() || !UIAppIsOpen()) return;
+    if (!runMode() || !UIAppIsOpen() || !mayMaintain()) return;
     Hourglass hourglass;
     try {
         if (!adsLXFBH->Read()) return;

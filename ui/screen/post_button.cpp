@@ -57,7 +57,7 @@ bool KESTAVLX2000UICtrl::readyToPost(QString& freightNo) {
 }
 
 void KESTAVLX2000UICtrl::cmdPost_Click() {
-    if (!UIAppIsOpen() || postingRuns_ || statusWindow_) return;
+    if (!UIAppIsOpen() || postingRuns_ || statusWindow_ || !mayMaintain()) return;
     try {
         QString freightNo;
         if (!readyToPost(freightNo)) return;
@@ -70,7 +70,7 @@ void KESTAVLX2000UICtrl::cmdPost_Click() {
 }
 
 void KESTAVLX2000UICtrl::PostingLCU() {
-    if (!UIAppIsOpen() || postingRuns_) return;
+    if (!UIAppIsOpen() || postingRuns_ || !mayMaintain()) return;
     auto* window = qobject_cast<StatusWindow*>(statusWindow_.data());
     PostingProgress unseen;  // a host's call, without the status window
     PostingProgress& progress = window ? static_cast<PostingProgress&>(*window) : unseen;
@@ -87,7 +87,11 @@ void KESTAVLX2000UICtrl::PostingLCU() {
         if (window || readyToPost(freightNo)) {
             // The hourglass goes before any message box of posting.
             std::optional<Hourglass> busy(std::in_place);
+            // Posting writes into purchasing, inventory and payables on
+            // behalf of this user, who may post (LXFBC), for its duration.
+            std::optional<kv::ui::KestavPostingRun> onBehalf(std::in_place, *uiSession());
             const PostingOutcome done = billPosting(*this).PostingLCU(freightNo, progress);
+            onBehalf.reset();
             if (done.posted) {
                 // Posting marked the bill through a view of its own: read it
                 // again, so the screen shows it as stored, posted, read-only.

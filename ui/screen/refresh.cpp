@@ -12,7 +12,7 @@ namespace kv::lx2000 {
 
 void KESTAVLX2000UICtrl::cmdRefresh_Click() {
     kv::screen::calc::LandedCost* lc = landedCost();
-    if (!UIAppIsOpen() || !lc) return;
+    if (!UIAppIsOpen() || !lc || !mayMaintain()) return;
     std::optional<kv::ui::UiError> failure;
     {
         Hourglass busy;

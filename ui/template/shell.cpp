@@ -1036,13 +1036,20 @@ void KestavUiShell::importExport(bool import) {
     if (!menuAllowed()) return;
     const QString name = import ? QStringLiteral("mnuFile_Import") : QStringLiteral("mnuFile_Export");
     try {
+        // A hidden entry can still be triggered: the screen says whether this
+        // user may, before anything is asked or opened.
+        const QString refusal = importExportRefusal(import);
+        if (!refusal.isEmpty()) {
+            showMessage(kIconWarning, uiName_, refusal, kButtonsOk, import ? kHelpImport : kHelpExport);
+            return;
+        }
         if (!querySaveChanges(actionVerb(commonText(import ? 1007 : 1008)))) return;
         if (!dbLinkCmpRW_ || !session_) return;
         auto component = std::make_unique<kv::ui::KestavImportExport>(session_->session(), dbLinkCmpRW_->link());
         int status = 0;
         FireBeforeCtlClick(QString(), name, &status);
         if (status == 1) return;
-        component->RunModal(this, importExportViewIds());
+        component->RunModal(this, importExportViewIds(import), import, importExportNote(import));
         component.reset();
         FireAfterCtlClick(QString(), name);
     } catch (const std::exception& e) {

@@ -312,8 +312,12 @@ protected:
     virtual QString documentName() const { return {}; }
     // The Print button's action.
     virtual void printAction() {}
-    // The views import and export offer.
-    virtual QStringList importExportViewIds() const { return {}; }
+    // The views import (import true) or export offers, and a note on what
+    // the window leaves out and why (empty: none).
+    virtual QStringList importExportViewIds(bool import) const { (void)import; return {}; }
+    virtual QString importExportNote(bool import) const { (void)import; return {}; }
+    // Why this user may not import (export): a message to show; empty when allowed.
+    virtual QString importExportRefusal(bool import) const { (void)import; return {}; }
 
     // The save-changes step (question 1047 when changes exist).
     bool querySaveChanges(const QString& action);

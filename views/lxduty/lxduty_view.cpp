@@ -2,6 +2,7 @@
 // units, duty, excise and insurance settings and the charges their bases
 // include.  Changes need the "LXMAINTAIN" resource; the item's price lists
 // (LX0303) are composed under it.  Checks and hooks: lxduty_checks.cpp.
+#include "../view_rights.h"
 #include "view_def.h"
 
 namespace lxduty {
@@ -79,10 +80,6 @@ constexpr ViewKey kOrders[] = {{320, 1, {2}}, {321, 1, {1}}, {0, 1, {2}}};
 constexpr Schema kSchema = makeSchema("LXDUTY", 2, kFields, kOrders, 2);
 static_assert(kSchema.header.recordLength == 293 && kSchema.header.fieldCount == 38);
 
-constexpr RightsLink kReadAll{nullptr, 8, nullptr};
-constexpr RightsLink kMaintain{"LXMAINTAIN", 31, nullptr};
-constexpr const RightsLink* kRights[] = {&kReadAll, &kMaintain};
-
 constexpr ComposeSlot kSlots[] = {{"LX0303", SlotKind::Child, 0}, {"", SlotKind::Related, 0}};
 
 constexpr Hooks kHooks = [] {
@@ -97,4 +94,4 @@ constexpr Hooks kHooks = [] {
 
 extern const ViewDefinition kViewDefinition{
     "LX0200", false, Variant::Cascade, &kSchema, kOrders, 2, 20, 33, kSlots, 2, 0, true,
-    kRights, 2, kHooks};
+    kv::views::kRatesRights, 2, kHooks};

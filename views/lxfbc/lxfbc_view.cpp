@@ -2,6 +2,7 @@
 // charges, the vendor of each charge, the distribution basis and the
 // shipment's totals.  The view adds nothing to the template but its tables:
 // the entry screen checks and computes; the view stores.
+#include "../view_rights.h"
 #include "view_def.h"
 
 namespace {
@@ -54,15 +55,9 @@ constexpr ViewKey kOrders[] = {{360, 1, {1}}};
 constexpr Schema kSchema = makeSchema("LXFBC", 1, kFields, kOrders, 1);
 static_assert(kSchema.header.recordLength == 361 && kSchema.header.fieldCount == 32);
 
-// Everybody reads bills; maintaining them needs the resource.
-constexpr RightsLink kReadAll{nullptr, 8, nullptr};
-constexpr RightsLink kMaintain{"LXFBC     ", 31, nullptr};
-constexpr RightsLink kNone{nullptr, 0, nullptr};
-constexpr const RightsLink* kRights[] = {&kReadAll, &kMaintain, &kNone};
-
 constexpr ComposeSlot kSlots[] = {{"LX0301", SlotKind::Child, 0}};
 }  // namespace
 
 extern const ViewDefinition kViewDefinition{
     "LX0300", false, Variant::Cascade, &kSchema, kOrders, 1, 60, 17, kSlots, 1, 0, false,
-    kRights, 3, Hooks{}};
+    kv::views::kFreightBillRights, 3, Hooks{}};

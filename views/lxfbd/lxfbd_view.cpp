@@ -7,6 +7,7 @@
 // ordered in cases by its stocking units once.
 #include "instance.h"
 #include "kestav/decimal.h"
+#include "../view_rights.h"
 #include "view_def.h"
 
 KvStatus lxfbdRecalc(kv::vt::Instance* inst);
@@ -112,4 +113,4 @@ constexpr Hooks kHooks = [] {
 
 extern const ViewDefinition kViewDefinition{
     "LX0302", false, Variant::Revisions, &kSchema, kOrders, 1, 100, 305, kSlots, 1, 2, false,
-    nullptr, 0, kHooks};
+    kv::views::kFreightBillRights, 3, kHooks};

@@ -1,6 +1,7 @@
 // LX0301, the purchase orders of a freight bill: one record per order with
 // its date, vendor name and the sums of its lines, all filled by the entry
 // screen.  Composed under LX0300 and over LX0302.
+#include "../view_rights.h"
 #include "view_def.h"
 
 namespace {
@@ -33,4 +34,4 @@ constexpr ComposeSlot kSlots[] = {{"LX0300", SlotKind::Parent, 0}, {"LX0302", Sl
 
 extern const ViewDefinition kViewDefinition{
     "LX0301", false, Variant::Cascade, &kSchema, kOrders, 1, 70, 2065, kSlots, 2, 1, true,
-    nullptr, 0, Hooks{}};
+    kv::views::kFreightBillRights, 3, Hooks{}};

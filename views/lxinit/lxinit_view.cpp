@@ -2,6 +2,7 @@
 // Process creates the module's tables for a company and records the
 // activation (lxinit_process.cpp).  Its one-field record lives only in the
 // instance.
+#include "../view_rights.h"
 #include "view_def.h"
 
 KvStatus lxinitProcess(kv::vt::Instance* inst);
@@ -29,4 +30,4 @@ constexpr Hooks kHooks = [] {
 
 extern const ViewDefinition kViewDefinition{
     "LX0100", false, Variant::Process, &kSchema, nullptr, 0, 0, 64, nullptr, 0, 0, false,
-    nullptr, 0, kHooks};
+    kv::views::kActivationRights, 2, kHooks};

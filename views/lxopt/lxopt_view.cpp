@@ -5,6 +5,7 @@
 // it needs the "LXMAINTAIN" resource.  Layout: docs/options.md.
 #include "instance.h"
 #include "kestav/decimal.h"
+#include "../view_rights.h"
 #include "view_def.h"
 
 namespace {
@@ -58,10 +59,6 @@ constexpr FieldSpec kFields[] = {
 constexpr ViewKey kOrders[] = {{190, 1, {1}}};
 constexpr Schema kSchema = makeSchema("LXOPT", 1, kFields, kOrders, 1);
 
-constexpr RightsLink kReadAll{nullptr, 8, nullptr};
-constexpr RightsLink kMaintain{"LXMAINTAIN", 31, nullptr};
-constexpr const RightsLink* kRights[] = {&kReadAll, &kMaintain};
-
 // A new record carries the fixed key and the version; the maintenance stamps
 // follow every write.
 KvStatus defaults(Instance* inst) {
@@ -89,4 +86,4 @@ constexpr Hooks kHooks = [] {
 
 extern const ViewDefinition kViewDefinition{
     "LX0150", false, Variant::Cascade, &kSchema, kOrders, 1, 159, 17, nullptr, 0, 0, false,
-    kRights, 2, kHooks};
+    kv::views::kRatesRights, 2, kHooks};

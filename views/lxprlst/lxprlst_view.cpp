@@ -1,6 +1,7 @@
 // LX0303, the price lists of an item whose selling prices posting may
 // update, with the item's default list and the lists to update.  A detail
 // view with pending changes under LX0200.
+#include "../view_rights.h"
 #include "view_def.h"
 
 namespace {
@@ -33,4 +34,4 @@ constexpr ComposeSlot kSlots[] = {{"LX0200", SlotKind::Parent, 0}};
 
 extern const ViewDefinition kViewDefinition{
     "LX0303", false, Variant::Revisions, &kSchema, kOrders, 1, 150, 306, kSlots, 1, 1, false,
-    nullptr, 0, Hooks{}};
+    kv::views::kRatesRights, 2, Hooks{}};

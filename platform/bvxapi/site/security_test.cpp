@@ -58,6 +58,53 @@ TEST_F(Security, ResourcesComeFromTheUsersGroupsInThisCompanyForLX) {
     }
 }
 
+TEST_F(Security, ResourcesOfEachApplicationAndTheAdministratorsOfAny) {
+    KvSession* clerk = signOn("CLERK");
+    KvSession* buyer = signOn("BUYER");
+    ASSERT_TRUE(clerk && buyer);
+    EXPECT_EQ(securityHasAppResource(clerk, clerk->companyLink, "PO", "LXIMPORT"), 1);  // granted under PO
+    EXPECT_EQ(securityHasAppResource(clerk, clerk->companyLink, "LX", "LXIMPORT"), 0);
+    EXPECT_EQ(securityHasAppResource(clerk, clerk->companyLink, "PO", "LXFBC"), 0);
+    for (const char* app : {"LX", "PO", "IC", "AP"})
+        EXPECT_EQ(securityHasAppResource(buyer, buyer->companyLink, app, "**ADMIN**"), 1) << app;
+    EXPECT_EQ(securityHasAppResource(clerk, clerk->companyLink, "PO", "**ADMIN**"), 0);
+    EXPECT_EQ(securityHasAppResource(clerk, clerk->companyLink, "P", "LXIMPORT"), 0);
+    kvSignOff(clerk);
+    kvSignOff(buyer);
+}
+
+// Posting lends the other modules' maintain resources to a user who may
+// post (LXFBC), only while it runs; a user who may not gets nothing.
+TEST_F(Security, APostingRunLendsTheModulesResourcesWhileItRuns) {
+    addUser("VIEWER");
+    ASSERT_TRUE(site->assignUser("SAMLTD", "VIEWER", "OTHERAPP").ok());
+    KvSession* clerk = signOn("CLERK");
+    KvSession* viewer = signOn("VIEWER");
+    ASSERT_TRUE(clerk && viewer);
+    const KvLink link = clerk->companyLink;
+    auto held = [&] {
+        std::string out;
+        for (const char* r : {"POMAINTAIN", "ICMAINTAIN", "APMAINTAIN"})
+            for (const char* app : {"PO", "IC", "AP"}) out += std::to_string(securityHasAppResource(clerk, link, app, r));
+        return out;
+    };
+    EXPECT_EQ(held(), "000000000");
+    ASSERT_EQ(securityBeginPosting(clerk, "LX"), KV_OK);
+    EXPECT_EQ(held(), "100010001") << "each module's own resource, for its application";
+    ASSERT_EQ(securityBeginPosting(clerk, "LX"), KV_OK);
+    securityEndPosting(clerk);
+    EXPECT_EQ(held(), "100010001") << "runs nest";
+    securityEndPosting(clerk);
+    EXPECT_EQ(held(), "000000000");
+    securityEndPosting(clerk);  // one end too many does nothing
+    EXPECT_EQ(securityBeginPosting(clerk, "ZZ"), KV_NOT_FOUND);
+
+    EXPECT_EQ(securityBeginPosting(viewer, "LX"), KV_NO_RIGHT);
+    EXPECT_EQ(securityHasAppResource(viewer, viewer->companyLink, "PO", "POMAINTAIN"), 0);
+    kvSignOff(clerk);
+    kvSignOff(viewer);
+}
+
 TEST_F(Security, AdminIsExemptAndTheSwitchTurnsSecurityOff) {
     KvSession* admin = signOn("ADMIN");
     ASSERT_NE(admin, nullptr);

@@ -27,14 +27,19 @@ struct SessionState {
     // Rights are read once at sign-on: a change by the administrator takes
     // effect when the user signs on again.
     bool exempt = false;                 // the site administrator
-    std::vector<std::string> resources;  // padded resource names held for "LX"
+    // Resources held, each as its application's code and its padded name
+    // ("LXLXFBC     "), and those a posting run lends (securityBeginPosting),
+    // one list per run under way.
+    std::vector<std::string> resources;
+    std::vector<std::vector<std::string>> postingGrants;
     std::vector<ErrorEntry> errors;
     std::vector<KvLink> links;           // every link opened for this session
 };
 
 // Whether the session may change data at all: security off, the site
 // administrator, or a resource that grants changes in some view (LXFBC,
-// LXMAINTAIN, **ADMIN**).  Others only read (security.cpp).
+// LXMAINTAIN, **ADMIN**, a module's maintain resource).  Others only read
+// (security.cpp).
 bool sessionMayChangeData(const SessionState& state);
 
 inline SessionState* stateOf(const KvSession* session) {

@@ -124,7 +124,7 @@ KvStatus signOn(const char* siteDir, const char* companyId, const char* userName
                                            ". Ask the administrator to assign one (lxadmin user "
                                            "assign).");
     }
-    o = state->site->userResources(company.id, user.name, "LX", state->resources);
+    o = state->site->userResources(company.id, user.name, "", state->resources);
     if (!o.ok()) return refuse(o.status, o.message);
 
     int32_t date = 0;

@@ -128,7 +128,9 @@ public:
     Outcome listAssignments(std::vector<AssignmentRecord>& out);
     // Number of groups of the company the user belongs to.
     Outcome userGroupCount(const std::string& company, const std::string& user, int& count);
-    // The padded resource names of app that the user's groups in the company hold.
+    // The padded resource names of app that the user's groups in the company
+    // hold; with app empty, those of every application, each after its code
+    // ("LXLXFBC     ", "POPOMAINTAIN").
     Outcome userResources(const std::string& company, const std::string& user,
                           const std::string& app, std::vector<std::string>& out);
 

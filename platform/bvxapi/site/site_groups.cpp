@@ -104,10 +104,12 @@ Outcome Site::userGroupCount(const std::string& company, const std::string& user
 Outcome Site::userResources(const std::string& company, const std::string& user,
                             const std::string& app, std::vector<std::string>& out) {
     out.clear();
+    // With no application: every application's resources, each after its code.
     SqliteStmt q(db_,
-                 "SELECT DISTINCT r.resource FROM user_groups u JOIN group_resources r"
+                 "SELECT DISTINCT CASE WHEN ?3 = '' THEN r.app || r.resource ELSE r.resource END AS held"
+                 " FROM user_groups u JOIN group_resources r"
                  " ON r.company = u.company AND r.group_id = u.group_id"
-                 " WHERE u.company = ?1 AND u.user_name = ?2 AND r.app = ?3 ORDER BY r.resource");
+                 " WHERE u.company = ?1 AND u.user_name = ?2 AND (?3 = '' OR r.app = ?3) ORDER BY held");
     q.bind(1, company).bind(2, user).bind(3, app);
     int rc;
     while ((rc = q.step()) == SQLITE_ROW) out.push_back(q.text(0));

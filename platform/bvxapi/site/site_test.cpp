@@ -165,6 +165,10 @@ TEST_F(SiteDb, GroupsAndAssignmentsNeedTheirCompanyUserAndGroup) {
     std::vector<std::string> held;
     ASSERT_TRUE(site->userResources("SAMLTD", "CLERK", "LX", held).ok());
     EXPECT_EQ(held, (std::vector<std::string>{"LXFBC     ", "LXIMPORT  ", "LXMAINTAIN"}));
+    // Every application's, each after its code.
+    ASSERT_TRUE(site->addGroup("SAMLTD", "BUYERS", "PO", {"POMAINTAIN"}).ok());
+    ASSERT_TRUE(site->userResources("SAMLTD", "CLERK", "", held).ok());
+    EXPECT_EQ(held, (std::vector<std::string>{"LXLXFBC     ", "LXLXIMPORT  ", "LXLXMAINTAIN", "POPOMAINTAIN"}));
     int count = 0;
     ASSERT_TRUE(site->userGroupCount("SAMLTD", "CLERK", count).ok());
     EXPECT_EQ(count, 1);

@@ -107,8 +107,25 @@ int securityActive(KvLink link);
 /* Nonzero when the link's user is not subject to security checks. */
 int securityExempt(KvLink link);
 /* Nonzero when the session's user holds resource (10 characters, blank padded
-   or shorter) for application "LX" in the link's company. */
+   or shorter) for application app ("PO") in the link's company: granted by
+   one of the user's groups there, or lent by a posting run under way.  The
+   administrator's resource "**ADMIN**" counts whichever application a group
+   grants it for. */
+int securityHasAppResource(const KvSession* session, KvLink link, const char* app, const char* resource);
+/* The same for application "LX". */
 int securityHasResource(const KvSession* session, KvLink link, const char* resource);
+
+/* A posting run of application app ("LX"): the module writes into the other
+   modules' views on behalf of a user who may post, without that user holding
+   their maintain resources.  securityBeginPosting answers KV_NO_RIGHT when
+   the user may not post for app (for "LX": holds no "LXFBC", while the
+   company's security is on and the user is not exempt); otherwise, until the
+   matching securityEndPosting, the session holds what app's posting writes
+   with (for "LX": "POMAINTAIN", "ICMAINTAIN" and "APMAINTAIN" of purchasing,
+   inventory and payables).  Runs may nest; KV_NOT_FOUND for an application
+   that does not post. */
+KvStatus securityBeginPosting(KvSession* session, const char* app);
+void securityEndPosting(KvSession* session);
 
 /* ---- application data (activation records) ---------------------------------------------- */
 

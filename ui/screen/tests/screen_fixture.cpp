@@ -33,16 +33,37 @@ ScreenFixture::ScreenFixture() {
 }
 
 void ScreenFixture::open() {
+    KvSession* s = user_ ? user_ : session;
     ctl->setObjectHandle(KestavSessionMgr::makeHandle(QString::fromStdString(siteDir()), QStringLiteral("DEMO"),
-                                                      QStringLiteral("ADMIN"), KestavSessionMgr::shareSession(session)));
+                                                      userName_, KestavSessionMgr::shareSession(s)));
     ctl->OpenUIApp();
     QApplication::processEvents();
     ASSERT_TRUE(ctl->UIAppIsOpen()) << shown().join(QLatin1Char('\n')).toStdString();
 }
 
+void ScreenFixture::reopenAs(const char* user) {
+    if (ctl->UIAppIsOpen()) ctl->CloseUIApp();
+    ASSERT_EQ(nullptr, user_) << "one other user per test";
+    ASSERT_EQ(0, kvSignOn(siteDir().c_str(), "DEMO", user, nullptr, &user_)) << kvLastSignOnError();
+    userName_ = QLatin1String(user);
+    open();
+}
+
+void ScreenFixture::lxadmin(std::vector<std::string> args) {
+    for (std::string& a : args)
+        if (a == "DIR") a = siteDir();
+    args.insert(args.begin(), LXADMIN_PATH);
+    const kvtest::Ran r = kvtest::runProgram(dir.path().toStdString(), args);
+    ASSERT_EQ(r.exit, 0) << r.out << r.err;
+}
+
 ScreenFixture::~ScreenFixture() {
     if (ctl && ctl->UIAppIsOpen()) ctl->CloseUIApp();
     ctl.reset();
+    if (user_) {
+        KestavSessionMgr::unshareSession(user_);
+        kvSignOff(user_);
+    }
     if (session) {
         KestavSessionMgr::unshareSession(session);
         kvSignOff(session);

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "control.h"
 #include "kestav/session.h"
@@ -52,6 +53,11 @@ protected:
     std::string siteDir() const { return dir.filePath(QStringLiteral("demo")).toStdString(); }
     // Opens the screen (done by the constructor; again after CloseUIApp).
     void open();
+    // Closes the screen and opens it again for user, signed on to DEMO with
+    // that user's rights (a user the demo has, or one added by lxadmin).
+    void reopenAs(const char* user);
+    // Runs lxadmin with args; "DIR" stands for the demo site.
+    void lxadmin(std::vector<std::string> args);
 
     QTemporaryDir dir;
     KvSession* session = nullptr;  // ADMIN's session, shared with the screen
@@ -61,6 +67,8 @@ protected:
 
 private:
     KvSession* reader_ = nullptr;
+    KvSession* user_ = nullptr;  // the session reopenAs signed on
+    QString userName_ = QStringLiteral("ADMIN");
 };
 
 }  // namespace screentest
