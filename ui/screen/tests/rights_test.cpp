@@ -9,10 +9,12 @@
 #include <QDialog>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTreeWidget>
 
 #include <fstream>
 
 #include "db_dump.h"
+#include "error_display.h"
 #include "kestav_session.h"
 #include "late_bound.h"
 #include "run_program.h"
@@ -40,6 +42,21 @@ protected:
     // The wrapped control itself, as GetControl() hands it to a macro.
     QObject* control(const char* name) {
         return objectOf(callMethod(objectOf(callDefault(ctl->UIAppControls(), {QLatin1String(name)})), "GetControl"));
+    }
+    // The texts of the error display that call shows (the screen's messages
+    // go to the session's error list and are shown together).
+    QStringList errorsShownBy(const std::function<void()>& call) {
+        QStringList texts;
+        messages.answerDialog([&](QDialog* d) {
+            if (auto* display = qobject_cast<kv::ui::ErrorDisplayDialog*>(d))
+                for (int i = 0; i < display->list()->topLevelItemCount(); ++i)
+                    texts << display->list()->topLevelItem(i)->text(2);
+            return int(QDialog::Accepted);
+        });
+        call();
+        QApplication::processEvents();
+        shown();
+        return texts;
     }
     // Runs call, which must be refused: answers the refusal's text.
     static QString refusal(const std::function<void()>& call) {
@@ -78,16 +95,14 @@ TEST_F(ScreenRights, AReaderWritesNothingThroughDataSourcesButtonsOrPosting) {
     for (const char* button : {"cmdRefresh", "APP_Save_Button", "APP_Delete_Button", "cmdPost"}) {
         QObject* b = control(button);
         b->setProperty("enabled", true);  // a macro may as well
-        callMethod(b, "click");
-        QApplication::processEvents();
-        const QStringList seen = shown();
-        ASSERT_EQ(seen.size(), 1) << button << ": " << seen.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(seen[0].contains(refused)) << button << ": " << seen[0].toStdString();
+        const QStringList seen = errorsShownBy([&] { callMethod(b, "click"); });
+        ASSERT_EQ(seen.size(), 1) << button;
+        EXPECT_TRUE(seen[0].startsWith(refused) && seen[0].contains(QStringLiteral("ask your system administrator")))
+            << button << ": " << seen[0].toStdString();
     }
-    callMethod(ctl.get(), "PostingLCU");
-    const QStringList posting = shown();
+    const QStringList posting = errorsShownBy([&] { callMethod(ctl.get(), "PostingLCU"); });
     ASSERT_EQ(posting.size(), 1);
-    EXPECT_TRUE(posting[0].contains(refused)) << posting[0].toStdString();
+    EXPECT_TRUE(posting[0].startsWith(refused)) << posting[0].toStdString();
 
     EXPECT_TRUE(before == company()) << "the reader changed the company's database";
 }
@@ -140,14 +155,14 @@ TEST_F(ScreenRights, ExportOffersNoImportAndImportTakesOnlyBillHeaders) {
 TEST_F(ScreenRights, OnlyAnAdministratorStoresCustomizations) {
     reopenAs("CLERK");  // no **ADMIN**
     lxadmin({"profile", "add", "DIR", "CLERKS", "--description", "Clerks"});
-    QObject* session = objectOf(getProperty(ctl.get(), "UISession"));
+    QObject* published = objectOf(getProperty(ctl.get(), "UISession"));
     const QString why = refusal([&] {
-        callMethod(session, "SaveCustomization",
+        callMethod(published, "SaveCustomization",
                    {QStringList{"CLERKS"}, QStringLiteral("Veltran"), QStringList{"APP_Save_Button", "cmdPost"}});
     });
     EXPECT_TRUE(why.contains(QStringLiteral("Only an administrator")) && why.contains(QStringLiteral("Nothing was stored")))
         << why.toStdString();
-    EXPECT_TRUE(callMethod(session, "ProfileCustomization", {QStringLiteral("CLERKS"), QStringLiteral("Veltran")})
+    EXPECT_TRUE(callMethod(published, "ProfileCustomization", {QStringLiteral("CLERKS"), QStringLiteral("Veltran")})
                     .toStringList()
                     .isEmpty());
     // ADMIN's session stores it.
@@ -184,7 +199,7 @@ TEST_F(ScreenRights, AReadersMacroInTheDesktopIsRefused) {
     ASSERT_EQ(r.exit, 0) << report;
     EXPECT_NE(r.out.find("refused\nrefused\nrefused\nrefused\n"), std::string::npos) << report;
     EXPECT_EQ(r.out.find("not refused"), std::string::npos) << report;
-    EXPECT_NE(r.out.find("READER may not change freight bills"), std::string::npos) << report;
+    EXPECT_NE(r.out.find("dialog \"Errors\""), std::string::npos) << "Refresh shows why it refuses\n" << report;
     EXPECT_TRUE(before == company()) << "the reader's macro changed the company's database";
     kv::ui::KestavSession admin(session, QString::fromStdString(siteDir()), false);
     EXPECT_TRUE(admin.ProfileCustomization(QStringLiteral("CLERKS"), QStringLiteral("Veltran")).isEmpty());
