@@ -8,6 +8,7 @@
 #include <string>
 
 #include "run_program.h"
+#include "screen_fixture.h"
 
 #ifdef LXDESK_PATH
 
@@ -25,14 +26,8 @@ TEST(PostInDesk, AClerkPostsABillFromThePostButton) {
                             "click('cmdPost');\n"
                             "print('after', value('adsLXFBC', 'POSTED'));\n"
                             "try { click('cmdPost'); } catch (e) { print('again:', e.message); }\n";
-    const kvtest::Ran r = kvtest::runProgram(
-        tmp, {LXDESK_PATH, "--offscreen", "--site", site, "--company", "DEMO", "--user", "ADMIN", "--run", macro}, {},
-        {{"KESTAV_UI_PROGRAMS", std::nullopt},
-         {"KESTAV_PASSWORD", std::nullopt},
-         {"KESTAV_SITE", std::nullopt},
-         // Qt's own block that lxdesk now and then leaves at exit (see the file).
-         {"LSAN_OPTIONS", "suppressions=" LXDESK_LSAN_SUPPRESSIONS}});
-    const std::string report = "exit " + std::to_string(r.exit) + "\nstdout:\n" + r.out + "\nstderr:\n" + r.err;
+    const kvtest::Ran r = screentest::runMacroInDesk(tmp, site, "ADMIN", macro);
+    const std::string report = screentest::deskReport(r);
     ASSERT_EQ(r.exit, 0) << report;
     EXPECT_TRUE(contains(r.out, "before 0\n")) << report;
     // The status window is no dialog to answer: the one queued answer goes

@@ -188,14 +188,8 @@ TEST_F(ScreenRights, AReadersMacroInTheDesktopIsRefused) {
                             "  try { call(); print('not refused'); } catch (e) { print('refused'); }\n"
                             "ui.UIAppControls('cmdRefresh').GetControl().click();\n";
     const std::string before = company();
-    const kvtest::Ran r = kvtest::runProgram(
-        tmp, {LXDESK_PATH, "--offscreen", "--site", siteDir(), "--company", "DEMO", "--user", "READER", "--run", macro},
-        {},
-        {{"KESTAV_UI_PROGRAMS", std::nullopt},
-         {"KESTAV_PASSWORD", std::nullopt},
-         {"KESTAV_SITE", std::nullopt},
-         {"LSAN_OPTIONS", "suppressions=" LXDESK_LSAN_SUPPRESSIONS}});
-    const std::string report = "exit " + std::to_string(r.exit) + "\nstdout:\n" + r.out + "\nstderr:\n" + r.err;
+    const kvtest::Ran r = screentest::runMacroInDesk(tmp, siteDir(), "READER", macro);
+    const std::string report = screentest::deskReport(r);
     ASSERT_EQ(r.exit, 0) << report;
     EXPECT_NE(r.out.find("refused\nrefused\nrefused\nrefused\n"), std::string::npos) << report;
     EXPECT_EQ(r.out.find("not refused"), std::string::npos) << report;

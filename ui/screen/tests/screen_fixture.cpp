@@ -13,6 +13,23 @@ namespace screentest {
 using kv::lx2000::KESTAVLX2000UICtrl;
 using kv::ui::KestavSessionMgr;
 
+#ifdef LXDESK_PATH
+kvtest::Ran runMacroInDesk(const std::string& tmp, const std::string& site, const std::string& user,
+                           const std::string& macro) {
+    return kvtest::runProgram(
+        tmp, {LXDESK_PATH, "--offscreen", "--site", site, "--company", "DEMO", "--user", user, "--run", macro}, {},
+        {{"KESTAV_UI_PROGRAMS", std::nullopt},
+         {"KESTAV_PASSWORD", std::nullopt},
+         {"KESTAV_SITE", std::nullopt},
+         // Qt's own block that lxdesk now and then leaves at exit (see the file).
+         {"LSAN_OPTIONS", "suppressions=" LXDESK_LSAN_SUPPRESSIONS}});
+}
+
+std::string deskReport(const kvtest::Ran& r) {
+    return "exit " + std::to_string(r.exit) + "\nstdout:\n" + r.out + "\nstderr:\n" + r.err;
+}
+#endif
+
 ScreenFixture::ScreenFixture() {
     messages.reset();
     messages.setScripted(true);

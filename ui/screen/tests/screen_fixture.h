@@ -19,9 +19,20 @@
 #include "control.h"
 #include "kestav/session.h"
 #include "message_service.h"
+#include "run_program.h"
 #include "ui_actions.h"
 
 namespace screentest {
+
+#ifdef LXDESK_PATH
+// Runs a macro file in lxdesk (a child process in folder tmp, offscreen) on
+// company DEMO of site, signed on as user; the variables that would steer it
+// elsewhere are removed.  Answers what it printed and its exit status.
+kvtest::Ran runMacroInDesk(const std::string& tmp, const std::string& site, const std::string& user,
+                           const std::string& macro);
+// The run's exit status and output, for a failing expectation.
+std::string deskReport(const kvtest::Ran& r);
+#endif
 
 class ScreenFixture : public ::testing::Test {
 protected:
