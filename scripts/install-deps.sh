@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   poppler-utils
   qt6-declarative-dev
+  libgmp-dev
 )
 
 missing=()
