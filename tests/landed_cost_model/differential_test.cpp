@@ -1,0 +1,104 @@
+// The differential test: random bills (random_bill.h) entered at the real
+// freight bill screen over one demo site, each on its own new items and
+// orders, saved, changed, refreshed and posted; after every Save and Refresh
+// every stored figure is compared with the landed-cost model, and after
+// posting every receipt, adjustment, invoice, location cost and price.
+//
+//   KV_MODEL_SEED=N    runs the one case of seed N (its failure report names it)
+//   KV_MODEL_BILLS=N   runs N cases (seeds KV_MODEL_FIRST.., default 1..)
+//
+// A difference fails the test with the seed, the case's inputs and the
+// differing figures, so that it can be replayed with KV_MODEL_SEED.
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+
+#include "screen_clerk.h"
+#include "site_records.h"
+#include "stored_figures.h"
+
+namespace {
+
+using namespace lcmodel;
+
+// Bills compared in a plain run (CI): enough to meet every kind of line and
+// option within a few minutes of the sanitized build.
+constexpr uint64_t kDefaultBills = 120;
+
+uint64_t envNumber(const char* name, uint64_t fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::strtoull(v, nullptr, 10) : fallback;
+}
+
+class DifferentialTest : public ScreenClerk {
+protected:
+    // Enters, changes and posts one case; answers its differences.
+    std::vector<std::string> run(uint64_t seed) {
+        const RandomCase rc = makeCase(seed);
+        std::vector<std::string> out;
+        auto note = [&](const std::string& when, const std::vector<std::string>& diffs) {
+            for (const std::string& d : diffs) out.push_back(when + ": " + d);
+        };
+        useOptions(rc.company.options);
+        if (const std::string why = site::writeCompany(reader(), rc.company); !why.empty()) {
+            out.push_back("writing the case's records: " + why);
+            return out;
+        }
+        Company company = rc.company;
+        Bill bill = rc.bill;
+        enterHeader(bill);
+        note("header", takeRemarks());
+        int n = 0;
+        for (const Step& s : rc.steps) {
+            const std::string when = "step " + std::to_string(++n) + " (" + s.describe() + ")";
+            act(s);
+            switch (s.kind) {
+            case Step::LoadOrder: bill.loadOrder(company, s.order); break;
+            case Step::SetFreight: bill.freight = s.value; break;
+            case Step::SetCharge:
+                (s.charge == kWharfage ? bill.wharfage : s.charge == kDelivery ? bill.delivery : bill.misc) = s.value;
+                break;
+            case Step::SetBasis: bill.basis = static_cast<int>(s.value.get_num().get_si()); break;
+            case Step::SetQuantity: bill.setQuantity(company, s.order, s.line, s.value); break;
+            case Step::Refresh: bill.refresh(company); break;
+            case Step::Save: break;
+            }
+            note(when, takeRemarks());
+            if (s.kind == Step::Save || s.kind == Step::Refresh)
+                note(when, stored::compareBill(reader(), bill.number, compute(company, bill)));
+            note(when + " adds up", addsUp(bill.number));
+        }
+        const BillFigures figures = compute(company, bill);
+        post(rc.postByButton);
+        note(rc.postByButton ? "Post" : "PostingLCU", takeRemarks());
+        const Posted posted = lcmodel::post(company, bill, figures);
+        note("posted", stored::comparePosted(reader(), company, bill, posted));
+        return out;
+    }
+};
+
+TEST_F(DifferentialTest, RandomBillsStoreAndPostTheModelsFigures) {
+    const uint64_t one = envNumber("KV_MODEL_SEED", 0);
+    const uint64_t first = one ? one : envNumber("KV_MODEL_FIRST", 1);
+    const uint64_t count = one ? 1 : envNumber("KV_MODEL_BILLS", kDefaultBills);
+    for (const auto& c : foreignCurrencies()) ASSERT_EQ("", site::addCurrency(reader(), c.code, c.decimals));
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<uint64_t> failed;
+    for (uint64_t seed = first; seed < first + count; ++seed) {
+        const std::vector<std::string> diffs = run(seed);
+        if (diffs.empty()) continue;
+        failed.push_back(seed);
+        std::string report = makeCase(seed).describe() + "\n  differences (replay: KV_MODEL_SEED=" +
+                             std::to_string(seed) + "):";
+        for (size_t i = 0; i < diffs.size() && i < 60; ++i) report += "\n    " + diffs[i];
+        if (diffs.size() > 60) report += "\n    ... " + std::to_string(diffs.size() - 60) + " more";
+        ADD_FAILURE() << report;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::string seeds;
+    for (uint64_t s : failed) seeds += " " + std::to_string(s);
+    std::cout << "[ model    ] " << count << " random bills compared in " << seconds << " s; " << failed.size()
+              << " differ" << (failed.empty() ? "" : ":" + seeds) << "\n";
+}
+
+}  // namespace

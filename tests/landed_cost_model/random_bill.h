@@ -1,0 +1,49 @@
+// Random freight bills for the differential test: from one seed, a company's
+// own items (units, rates, price lists, prices, location costs), exchange
+// rates on the bill's date, purchase orders, the options, the bill's header
+// and what the clerk does on the screen.  The same seed gives the same case
+// anywhere, so a failing case is replayed by its seed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bill.h"
+
+namespace lcmodel {
+
+struct Step {
+    enum Kind { LoadOrder, Save, SetFreight, SetCharge, SetBasis, SetQuantity, Refresh };
+    Kind kind = Save;
+    std::string order;  // LoadOrder, SetQuantity
+    int line = 0;       // SetQuantity
+    int charge = 0;     // SetCharge: kWharfage, kDelivery or kMisc
+    Q value = 0;        // SetFreight, SetCharge, SetQuantity; SetBasis: the basis
+    std::string describe() const;
+};
+
+struct RandomCase {
+    uint64_t seed = 0;
+    Company company;  // the case's own records only (besides the site's currencies and vendors)
+    Bill bill;        // the header as typed first; its orders come from the steps
+    std::vector<Step> steps;
+    bool postByButton = true;  // else the host calls PostingLCU
+    // The case's inputs, readable: for a failure report.
+    std::string describe() const;
+};
+
+// The options change once every kOptionsBlock seeds (the screen reads them
+// when it opens), so neighbouring seeds share them.
+inline constexpr uint64_t kOptionsBlock = 8;
+Options optionsFor(uint64_t seed);
+RandomCase makeCase(uint64_t seed);
+
+// The foreign currencies the cases use, with their decimals.
+struct CurrencyUse {
+    const char* code;
+    int decimals;
+};
+const std::vector<CurrencyUse>& foreignCurrencies();
+
+}  // namespace lcmodel
