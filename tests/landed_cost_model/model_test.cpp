@@ -63,7 +63,8 @@ TEST_P(ModelWorkedBill, GivesThePagesFigures) {
     for (const worked::Expected& e : w.expected) EXPECT_EQ(e.value, worked::figure(f, e)) << e.where << " " << e.field;
 }
 
-INSTANTIATE_TEST_SUITE_P(Docs, ModelWorkedBill, ::testing::Values(&worked::fb100, &worked::fb200));
+INSTANTIATE_TEST_SUITE_P(Docs, ModelWorkedBill, ::testing::Values(&worked::fb100, &worked::fb200),
+                         worked::BillName());
 
 // Posting FB100: A100 and B200 capitalise freight, charges, duty and
 // insurance; D400 carries nothing but is still adjusted (by 0) and costed.

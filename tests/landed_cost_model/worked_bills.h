@@ -3,6 +3,7 @@
 // model and the site, and the page's own hand-worked figures.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@ struct WorkedBill {
 
 // The model's stored text of the figure e names ("(none)" when there is no such place).
 std::string figure(const BillFigures& f, const Expected& e);
+
+// A worked bill as a test parameter is shown, and named, by its number.
+inline void PrintTo(WorkedBill (*make)(), std::ostream* os) { *os << make().bill.number; }
+struct BillName {
+    template <class Info>
+    std::string operator()(const Info& info) const { return info.param().bill.number; }
+};
 
 // FB100: one order, by volume; A100, B200 and D400 (no rates).
 WorkedBill fb100();
