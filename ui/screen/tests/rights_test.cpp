@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -136,6 +137,10 @@ TEST_F(ScreenRights, ExportOffersNoImportAndImportTakesOnlyBillHeaders) {
                 for (int i = 0; i < box->count(); ++i) seen.views << box->itemText(i);
             seen.radio = !d->findChildren<QRadioButton*>().isEmpty();
             if (auto* note = d->findChild<QLabel*>(QStringLiteral("note"))) seen.note = note->text();
+            // What the clerk sees, kept with the test's pictures.
+            const QString folder = qEnvironmentVariable("KV_UI_ARTIFACTS");
+            if (!folder.isEmpty() && QDir().mkpath(folder))
+                d->grab().save(QDir(folder).filePath(QLatin1String(entry) + QStringLiteral("-window.png")));
             return int(QDialog::Rejected);
         });
         callMethod(control(entry), "trigger");
