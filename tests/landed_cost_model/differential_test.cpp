@@ -88,10 +88,11 @@ protected:
             case Step::SetBasis: bill.basis = static_cast<int>(s.value.get_num().get_si()); break;
             case Step::SetQuantity: bill.setQuantity(company, s.order, s.line, s.value); break;
             case Step::Refresh: bill.refresh(company); break;
+            case Step::RemoveOrder: bill.removeOrder(s.order); break;
             case Step::Save: break;
             }
             note(when, takeRemarks());
-            if (s.kind == Step::Save || s.kind == Step::Refresh)
+            if (s.kind == Step::Save || s.kind == Step::Refresh || s.kind == Step::RemoveOrder)
                 note(when, stored::compareBill(reader(), bill.number, compute(company, bill)));
             note(when + " adds up", addsUp(bill.number));
         }

@@ -241,8 +241,18 @@ RandomCase makeCase(uint64_t seed) {
     }
     if (!saveEach) rc.steps.push_back(Step{Step::Save, {}, 0, 0, 0});
     const int changes = static_cast<int>(d.between(0, 3));
+    std::vector<std::string> onBill;
+    for (const auto& [no, o] : c.orders) onBill.push_back(no);
     for (int n = 0; n < changes; ++n) {
-        const int what = static_cast<int>(d.between(0, 5));
+        const int what = static_cast<int>(d.between(0, 6));
+        if (what == 6) {
+            // One of several orders taken off the bill again (stored at once).
+            if (onBill.size() < 2) continue;
+            const std::string no = d.pick(onBill);
+            std::erase(onBill, no);
+            rc.steps.push_back(Step{Step::RemoveOrder, no, 0, 0, 0});
+            continue;
+        }
         Step s;
         if (what == 0) {
             s.kind = Step::SetFreight;
@@ -256,7 +266,8 @@ RandomCase makeCase(uint64_t seed) {
             s.value = d.between(0, 3);
             if (s.value < 2 && !measured(static_cast<int>(s.value.get_num().get_si()))) s.value = 3;
         } else if (what <= 4) {
-            const auto& [no, o] = *std::next(c.orders.begin(), d.between(0, static_cast<int64_t>(c.orders.size()) - 1));
+            const std::string& no = d.pick(onBill);
+            const Order& o = c.orders.at(no);
             const OrderLine& l = d.pick(o.lines);
             s.kind = Step::SetQuantity;
             s.order = no;
@@ -284,6 +295,7 @@ std::string Step::describe() const {
     case SetBasis: return "pick basis " + q(value, 0);
     case SetQuantity: return "type quantity " + q(value, 4) + " on " + order + " line " + std::to_string(line);
     case Refresh: return "Refresh";
+    case RemoveOrder: return "remove order " + order;
     }
     return "?";
 }

@@ -14,9 +14,9 @@
 namespace lcmodel {
 
 struct Step {
-    enum Kind { LoadOrder, Save, SetFreight, SetCharge, SetBasis, SetQuantity, Refresh };
+    enum Kind { LoadOrder, Save, SetFreight, SetCharge, SetBasis, SetQuantity, Refresh, RemoveOrder };
     Kind kind = Save;
-    std::string order;  // LoadOrder, SetQuantity
+    std::string order;  // LoadOrder, SetQuantity, RemoveOrder
     int line = 0;       // SetQuantity
     int charge = 0;     // SetCharge: kWharfage, kDelivery or kMisc
     Q value = 0;        // SetFreight, SetCharge, SetQuantity; SetBasis: the basis

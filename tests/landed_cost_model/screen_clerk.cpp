@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "error_display.h"
+#include "kestav_datasource.h"
 #include "kestav_field_edit.h"
 #include "kestav_view_list.h"
 #include "site_records.h"
@@ -66,10 +67,12 @@ void ScreenClerk::collect(const char* doing) {
     for (const QString& s : shown()) {
         if (s.endsWith(QLatin1String("Posting freight completed successfully."))) continue;
         if (s.endsWith(QLatin1String(" | "))) continue;  // a dialog: the error display's rows follow
+        if (!expected_.empty() && s.contains(QString::fromStdString(expected_))) continue;
         remarks_.push_back(std::string(doing) + ": the screen showed \"" + s.toStdString() + "\"");
     }
     for (const std::string& e : errors_) remarks_.push_back(std::string(doing) + ": error " + e);
     errors_.clear();
+    expected_.clear();
     // A reading script the action did not need is dropped.
     if (messages.pendingAnswers() > 0) {
         messages.reset();
@@ -129,6 +132,17 @@ void ScreenClerk::act(const Step& s) {
             break;
         }
         case Step::Refresh: click(QStringLiteral("cmdRefresh")); break;
+        case Step::RemoveOrder:
+            // The order on the tab is deleted; the clerk answers Yes to "Remove ...?".
+            showOrder(s.order);
+            messages.reset();  // the question's answer goes before the error display's
+            messages.setScripted(true);
+            messages.answerMessage(QMessageBox::Yes);
+            watchErrors();
+            expected_ = "Remove purchase order " + s.order;
+            click(QStringLiteral("APP_Delete_Button"));
+
+            break;
         }
     } catch (const std::exception& e) {
         remarks_.push_back(doing + ": " + e.what());

@@ -37,6 +37,7 @@ private:
     Options options_;
     bool optionsKnown_ = false;
     std::vector<std::string> remarks_, errors_;
+    std::string expected_;  // a question the action asks, answered by the clerk
 };
 
 }  // namespace lcmodel
