@@ -25,7 +25,7 @@ using namespace lcmodel;
 
 // Bills compared in a plain run (CI): enough to meet every kind of line and
 // option within a few minutes of the sanitized build.
-constexpr uint64_t kDefaultBills = 120;
+constexpr uint64_t kDefaultBills = 200;
 
 uint64_t envNumber(const char* name, uint64_t fallback) {
     const char* v = std::getenv(name);
