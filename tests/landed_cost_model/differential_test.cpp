@@ -8,7 +8,10 @@
 //   KV_MODEL_BILLS=N   runs N cases (seeds KV_MODEL_FIRST.., default 1..)
 //
 // A difference fails the test with the seed, the case's inputs and the
-// differing figures, so that it can be replayed with KV_MODEL_SEED.
+// differing figures, so that it can be replayed with KV_MODEL_SEED; at the
+// end a "[ model ]" line per kind of difference names how many bills show it
+// and the first seed that does.  While the test is off:
+//   build/bin/landed_cost_screen_tests --gtest_also_run_disabled_tests --gtest_filter='Differential*'
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
