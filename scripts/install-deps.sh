@@ -8,6 +8,7 @@ packages=(
   libsqlite3-dev sqlite3
   libpq-dev postgresql-15
   libssl-dev
+  libgmp-dev
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins

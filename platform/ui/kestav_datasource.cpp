@@ -1,6 +1,8 @@
 // KestavDataSource (see kestav_datasource.h).
 #include "kestav_datasource.h"
 
+#include <QScopeGuard>
+
 #include <QList>
 
 #include "kestav/db.h"
@@ -347,6 +349,10 @@ void KestavDataSource::putFieldValue(int32_t number, const QVariant& value, bool
     requireActive("Putting a field");
     KestavField* f = fields_->Item(number);
     const bool key = f && f->isKey();
+    // Told to the changing events, which may refuse the value.
+    const QVariant before = beingPut_;
+    beingPut_ = value;
+    const auto restore = qScopeGuard([&] { beingPut_ = before; });
     change(ReasonFieldPut, key, f, "Putting a field", [&](ViewInstance& e) {
         e.put(number, value, verify);
         return true;

@@ -207,6 +207,9 @@ public:
     Q_INVOKABLE bool Fetch();
     Q_INVOKABLE bool GoToBookMark(const QByteArray& mark);
     Q_INVOKABLE void SetFireEvents(bool fire);
+    // While OnRecordChanging runs for a field put: the value being put
+    // (the field still holds the old one).  Invalid otherwise.
+    QVariant valueBeingPut() const { return beingPut_; }
     Q_INVOKABLE bool ReadLock();
     Q_INVOKABLE bool FetchLock();
     Q_INVOKABLE void UnLockView();
@@ -289,6 +292,7 @@ signals:
     void OnActivate(bool bActive);
 
 private:
+    QVariant beingPut_;
     struct Lookup {
         std::vector<int32_t> source;
         std::vector<int32_t> target;

@@ -1,6 +1,11 @@
 // The posting tests' fixture (see posting_fixture.h).
 #include "posting_fixture.h"
 
+#include <map>
+
+#include "exact.h"
+#include "filter_text.h"
+
 #include <cstdlib>
 #include <memory>
 
@@ -98,6 +103,70 @@ void PostingSite::storeBill(const BillSpec& bill) {
         }
         bh->Insert();  // stores the order's pending lines with it
     }
+    addUpTotals(bill);
+}
+
+void PostingSite::changeOrderLine(const QString& po, int line, const Values& values) {
+    std::unique_ptr<KestavView> oh(link->OpenView(QStringLiteral("PO0620")));
+    std::unique_ptr<KestavView> ol(link->OpenView(QStringLiteral("PO0630")));
+    oh->Compose({nullptr, ol.get()});
+    ol->Compose({oh.get()});
+    oh->setOrder(1);
+    put(*oh, QStringLiteral("PONUMBER"), po);
+    ASSERT_TRUE(oh->Read()) << po.toStdString();
+    put(*ol, QStringLiteral("PORLREV"), QString::number(line));
+    ASSERT_TRUE(ol->Read()) << po.toStdString() << " line " << line;
+    for (const auto& [n, v] : values) put(*ol, n, v);
+    ol->Update();
+    oh->Update();
+}
+
+// The orders' totals as the sums of their stored lines, and the bill's
+// all-order totals as the sums of its orders (what the screen stores with a
+// bill), unless the spec gives them: a stored bill then adds up.
+void PostingSite::addUpTotals(const BillSpec& bill) {
+    using kv::screen::calc::Exact;
+    using kv::screen::calc::exactOf;
+    using kv::screen::calc::exactText;
+    const std::pair<QString, QString> orderTotals[] = {
+        {"POVOLUME", "TOTALVOL"},  {"POWEIGHT", "TOTALWGT"}, {"POFREIGHT", "TOTALFRGHT"}, {"POCHARGES", "ADDEXTNCST"},
+        {"PODUTY", "TOTALDUTY"},   {"POINSUR", "TOTALINSUR"}, {"POEXCISE", "TOTALETAX"}};
+    auto given = [](const Values& values, const QString& name) {
+        for (const auto& [n, v] : values)
+            if (n == name) return true;
+        return false;
+    };
+    Exact allVolume = 0, allWeight = 0, allAmount = 0;
+    std::unique_ptr<KestavView> bh(link->OpenView(QStringLiteral("LX0301")));
+    for (const OrderSpec& o : bill.orders) {
+        std::map<QString, Exact> sums;
+        for (const FieldRecord& l :
+             records(QStringLiteral("LX0302"),
+                     kv::ui::filter_text::allOf({kv::ui::filter_text::equals(QStringLiteral("FREIGHTNO"), bill.number),
+                                                 kv::ui::filter_text::equals(QStringLiteral("PONUMBER"), o.number)}))) {
+            for (const auto& [total, field] : orderTotals) sums[total] += exactOf(l.text(field.toLatin1().constData()));
+            for (const char* f : {"TOTALFRGHT", "ADDEXTNCST", "TOTALDUTY", "TOTALINSUR", "TOTALETAX"})
+                sums[QStringLiteral("POAMOUNT")] += exactOf(l.text(f));
+        }
+        put(*bh, QStringLiteral("FREIGHTNO"), bill.number);
+        put(*bh, QStringLiteral("PONUMBER"), o.number);
+        if (!bh->Read()) continue;
+        for (const auto& [name, sum] : sums)
+            if (!given(o.values, name)) put(*bh, name, exactText(sum, name == "POVOLUME" || name == "POWEIGHT" ? 4 : 3));
+        bh->Update();
+        allVolume += exactOf(bh->fieldValue(bh->engine()->field(QStringLiteral("POVOLUME"))->number).toString());
+        allWeight += exactOf(bh->fieldValue(bh->engine()->field(QStringLiteral("POWEIGHT"))->number).toString());
+        allAmount += exactOf(bh->fieldValue(bh->engine()->field(QStringLiteral("POAMOUNT"))->number).toString());
+    }
+    bh->Post();
+    std::unique_ptr<KestavView> bc(link->OpenView(QStringLiteral("LX0300")));
+    put(*bc, QStringLiteral("FREIGHTNO"), bill.number);
+    if (!bc->Read()) return;
+    const std::pair<QString, std::pair<Exact, int>> billTotals[] = {
+        {"ALLPOVOL", {allVolume, 4}}, {"ALLPOWGT", {allWeight, 4}}, {"ALLPOAMT", {allAmount, 3}}};
+    for (const auto& [name, total] : billTotals)
+        if (!given(bill.header, name)) put(*bc, name, exactText(total.first, total.second));
+    bc->Update();
 }
 
 std::vector<FieldRecord> PostingSite::records(const QString& viewId, const QString& filter) {

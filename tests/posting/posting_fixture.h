@@ -54,8 +54,13 @@ public:
     PostingSite();
     ~PostingSite() override;
 
-    // Stores a bill through the module's views.
+    // Stores a bill through the module's views, with the orders' and the
+    // bill's totals that its lines add up to (where the spec gives none).
     void storeBill(const BillSpec& bill);
+    void addUpTotals(const BillSpec& bill);
+    // Changes fields of a purchase order's line (PO0630), as purchasing
+    // would after the bill was entered.
+    void changeOrderLine(const QString& po, int line, const Values& values);
     // Every record of a view that the filter selects ("" for all).
     std::vector<FieldRecord> records(const QString& viewId, const QString& filter = QString());
     // Puts values into the options record (LX0150) and updates it.

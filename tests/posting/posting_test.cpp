@@ -80,7 +80,7 @@ TEST_F(Posting, DemoBillLinesCarryTheNewCostsWorkedOutByHand) {
                   "ITEMNO=MIX200 SQTY=20.0000 NEWCOST=127.613 BASEPRICE=178.658",
                   "ITEMNO=TIL300 SQTY=60.0000 NEWCOST=22.729 BASEPRICE=40.912",
                   "ITEMNO=WHI500 SQTY=48.0000 NEWCOST=18.923 BASEPRICE=34.061",
-                  "ITEMNO=WIN400 SQTY=60.0000 NEWCOST=97.143 BASEPRICE=145.715",
+                  "ITEMNO=WIN400 SQTY=60.0000 NEWCOST=8.439 BASEPRICE=12.659",
               }));
 }
 
@@ -109,19 +109,20 @@ TEST_F(Posting, BillPostsIntoPurchasingInventoryAndPayables) {
     EXPECT_EQ(render(records("PO0620", ft::equals("PONUMBER", "PO1002")), {"ISCOMPLETE"}),
               (std::vector<std::string>{"ISCOMPLETE=0"}));
 
-    // One adjustment per order, a line per item with a quantity: duty +
-    // freight + charges + excise at USD's 2 decimals.
+    // One adjustment per order, a line per item with a quantity: what the
+    // new cost capitalises (freight + charges + duty + insurance) at USD's
+    // 2 decimals.
     const std::vector<FieldRecord> adjustments = records("IC0120", ft::equals("REFERENCE", "FB-A"));
     EXPECT_EQ(render(adjustments, {"HDRDESC", "REFERENCE", "POSTNOW", "CNTLINES", "TOTALCOST"}),
               (std::vector<std::string>{
-                  "HDRDESC=Landed Veltran - Generated REFERENCE=FB-A POSTNOW=0 CNTLINES=2 TOTALCOST=339.500",
-                  "HDRDESC=Landed Veltran - Generated REFERENCE=FB-A POSTNOW=0 CNTLINES=3 TOTALCOST=249.840"}));
+                  "HDRDESC=Landed Veltran - Generated REFERENCE=FB-A POSTNOW=0 CNTLINES=2 TOTALCOST=43.750",
+                  "HDRDESC=Landed Veltran - Generated REFERENCE=FB-A POSTNOW=0 CNTLINES=3 TOTALCOST=259.750"}));
     EXPECT_EQ(render(records("IC0110"), {"ITEMNO", "LOCATION", "TRANSTYPE", "EXTCOST", "GLACCT"}),
-              (std::vector<std::string>{"ITEMNO=ESP100 LOCATION=WH1 TRANSTYPE=3 EXTCOST=62.500 GLACCT=5100-000",
-                                        "ITEMNO=MIX200 LOCATION=WH1 TRANSTYPE=3 EXTCOST=140.250 GLACCT=5100-000",
-                                        "ITEMNO=TIL300 LOCATION=WH1 TRANSTYPE=3 EXTCOST=47.090 GLACCT=5100-000",
-                                        "ITEMNO=WHI500 LOCATION=WH1 TRANSTYPE=3 EXTCOST=230.600 GLACCT=5100-000",
-                                        "ITEMNO=WIN400 LOCATION=WH1 TRANSTYPE=3 EXTCOST=108.900 GLACCT=5100-000"}));
+              (std::vector<std::string>{"ITEMNO=ESP100 LOCATION=WH1 TRANSTYPE=3 EXTCOST=63.750 GLACCT=5100-000",
+                                        "ITEMNO=MIX200 LOCATION=WH1 TRANSTYPE=3 EXTCOST=152.250 GLACCT=5100-000",
+                                        "ITEMNO=TIL300 LOCATION=WH1 TRANSTYPE=3 EXTCOST=43.750 GLACCT=5100-000",
+                                        "ITEMNO=WHI500 LOCATION=WH1 TRANSTYPE=3 EXTCOST=21.250 GLACCT=5100-000",
+                                        "ITEMNO=WIN400 LOCATION=WH1 TRANSTYPE=3 EXTCOST=22.500 GLACCT=5100-000"}));
 
     // Location costs: the demo options write the recent cost (field 28) and
     // the last cost (29); KIT600 (quantity 0) keeps its costs.
@@ -132,10 +133,13 @@ TEST_F(Posting, BillPostsIntoPurchasingInventoryAndPayables) {
                   "ITEMNO=MIX200 STDCOST=120.000000 RECENTCOST=127.613000 LASTCOST=127.613000 REPLCOST=122.000000",
                   "ITEMNO=TIL300 STDCOST=22.000000 RECENTCOST=22.729000 LASTCOST=22.729000 REPLCOST=23.000000",
                   "ITEMNO=WHI500 STDCOST=18.500000 RECENTCOST=18.923000 LASTCOST=18.923000 REPLCOST=19.000000",
-                  "ITEMNO=WIN400 STDCOST=8.000000 RECENTCOST=97.143000 LASTCOST=97.143000 REPLCOST=8.250000"}));
+                  "ITEMNO=WIN400 STDCOST=8.000000 RECENTCOST=8.439000 LASTCOST=8.439000 REPLCOST=8.250000"}));
 
     // Prices: DEFPLIST 1 updates the default list only, 0 the lists marked
-    // UPDATED; EUR at 1.1200000 (multiply) divides the USD figures.
+    // UPDATED; each list keeps its currency and price unit, the line's own
+    // list takes its new price and markup, another its own markup on the new
+    // cost (MIX200's WHOLE, WIN400's EUROPE), converted once: EUR at
+    // 1.1200000 (multiply) divides the USD figures.
     EXPECT_EQ(render(records("IC0480"), {"ITEMNO", "PRICELIST", "CURRENCY", "MARKUPCOST", "MARKUP", "UNITPRICE", "PRICEUNIT"}),
               (std::vector<std::string>{
                   "ITEMNO=ESP100 PRICELIST=EUROPE CURRENCY=EUR MARKUPCOST=250.000000 MARKUP=1.60000 UNITPRICE=400.000000 PRICEUNIT=EA",
@@ -150,8 +154,8 @@ TEST_F(Posting, BillPostsIntoPurchasingInventoryAndPayables) {
                   "ITEMNO=WHI500 PRICELIST=EUROPE CURRENCY=EUR MARKUPCOST=18.500000 MARKUP=1.60000 UNITPRICE=29.600000 PRICEUNIT=BTL",
                   "ITEMNO=WHI500 PRICELIST=RETAIL CURRENCY=USD MARKUPCOST=18.923000 MARKUP=1.80000 UNITPRICE=34.061000 PRICEUNIT=BTL",
                   "ITEMNO=WHI500 PRICELIST=WHOLE CURRENCY=USD MARKUPCOST=18.500000 MARKUP=1.40000 UNITPRICE=25.900000 PRICEUNIT=BTL",
-                  "ITEMNO=WIN400 PRICELIST=EUROPE CURRENCY=EUR MARKUPCOST=86.734821 MARKUP=1.50000 UNITPRICE=130.102679 PRICEUNIT=CASE",
-                  "ITEMNO=WIN400 PRICELIST=RETAIL CURRENCY=USD MARKUPCOST=97.143000 MARKUP=1.50000 UNITPRICE=145.715000 PRICEUNIT=CASE",
+                  "ITEMNO=WIN400 PRICELIST=EUROPE CURRENCY=EUR MARKUPCOST=7.534821 MARKUP=1.60000 UNITPRICE=12.055000 PRICEUNIT=BTL",
+                  "ITEMNO=WIN400 PRICELIST=RETAIL CURRENCY=USD MARKUPCOST=8.439000 MARKUP=1.50000 UNITPRICE=12.659000 PRICEUNIT=BTL",
                   "ITEMNO=WIN400 PRICELIST=WHOLE CURRENCY=USD MARKUPCOST=8.000000 MARKUP=1.40000 UNITPRICE=11.200000 PRICEUNIT=BTL"}));
 
     // One batch, one invoice per charge above 0, each with its own document
@@ -178,7 +182,7 @@ TEST_F(Posting, BillPostsIntoPurchasingInventoryAndPayables) {
     EXPECT_EQ(render(records("LX0300", ft::equals("FREIGHTNO", "FB-A")), {"POSTED"}), (std::vector<std::string>{"POSTED=1"}));
     EXPECT_EQ(render(records("LX0302", ft::allOf({ft::equals("FREIGHTNO", "FB-A"), ft::equals("ITEMNO", "WIN400")})),
                      {"RECENTCOST"}),
-              (std::vector<std::string>{"RECENTCOST=97.143000"}));
+              (std::vector<std::string>{"RECENTCOST=8.439000"}));
 
     // The summary names what was created; the status texts came in order.
     EXPECT_EQ(done.summary.orders.size(), 2);
@@ -201,22 +205,22 @@ TEST_F(Posting, OrderWithoutAdjustmentLinesIsSkippedAndZeroChargesGiveNoInvoice)
     BillSpec b = billA();
     b.orders[0].lines = {b.orders[0].lines[3]};  // KIT600, quantity 0
     b.orders[0].values = {{"POVOLUME", "0.0000"}};
-    b.orders[1].lines = {b.orders[1].lines[0]};  // WIN400
+    b.orders[1].lines = {with(b.orders[1].lines[0], "ADDEXTNCST", "0")};  // WIN400, freight only
     b.orders[1].values = {{"POVOLUME", "0.0900"}};
     for (const char* f : {"WARFAMT", "DELIVAMT", "EXTRAAMT"}) b.header = with(b.header, f, "0");
     for (const char* f : {"INSURVEND", "WARFVEND", "DELIVEND", "MISCVEND"}) b.header = with(b.header, f, "");
-    b.header = with(b.header, "TOTVOL", "0.09");
+    b.header = with(with(b.header, "TOTVOL", "0.09"), "FREIGHTAMT", "6");
     storeBill(b);
     const PostingOutcome done = post(QStringLiteral("FB-A"));
     ASSERT_TRUE(done.posted) << (done.messages.isEmpty() ? std::string() : done.messages[0].text.toStdString());
     ASSERT_EQ(done.summary.orders.size(), 2);
     EXPECT_EQ(done.summary.orders[0].adjustment, QString());
     EXPECT_NE(done.summary.orders[1].adjustment, QString());
-    EXPECT_EQ(render(records("IC0110"), {"ITEMNO", "EXTCOST"}), (std::vector<std::string>{"ITEMNO=WIN400 EXTCOST=108.900"}));
+    EXPECT_EQ(render(records("IC0110"), {"ITEMNO", "EXTCOST"}), (std::vector<std::string>{"ITEMNO=WIN400 EXTCOST=21.000"}));
     EXPECT_EQ(render(records("AP0021"), {"IDVEND", "IDINVC", "AMTGROSDOC"}),
               (std::vector<std::string>{"IDVEND=CUS200 IDINVC=FB-A-DTY AMTGROSDOC=15.000",
                                         "IDVEND=EXC400 IDINVC=FB-A-EXC AMTGROSDOC=86.400",
-                                        "IDVEND=FRT100 IDINVC=FB-A-FRT AMTGROSDOC=130.000"}));
+                                        "IDVEND=FRT100 IDINVC=FB-A-FRT AMTGROSDOC=6.000"}));
     EXPECT_EQ(records("AP0020", ft::equals("BTCHDESC", "Sea freight from Rotterdam")).size(), 1u);
     // PO1001's line 4 was closed short by the bill.
     EXPECT_EQ(render(records("PO0630", ft::equals("PORHSEQ", orderKey("PO1001"))), {"PORLREV", "OQRECEIVED", "COMPLETION"}),
@@ -246,16 +250,18 @@ TEST_F(Posting, CostFieldsFollowTheOptionsAndDivideRatesMultiply) {
     b.orders.erase(b.orders.begin());
     b.orders[0].lines = {b.orders[0].lines[0]};  // WIN400
     b.orders[0].values = {{"POVOLUME", "0.0900"}};
-    b.header = with(with(with(with(with(b.header, "TOTVOL", "0.09"), "FREIGHTDT", "20261212"), "WARFAMT", "1.5"),
-                         "DELIVAMT", "0"), "EXTRAAMT", "0");
+    b.header = with(with(with(with(with(with(b.header, "TOTVOL", "0.09"), "FREIGHTDT", "20261212"), "WARFAMT", "1.5"),
+                              "DELIVAMT", "0"), "EXTRAAMT", "0"), "FREIGHTAMT", "6");
     storeBill(b);
     const PostingOutcome done = post(QStringLiteral("FB-A"));
     ASSERT_TRUE(done.posted) << (done.messages.isEmpty() ? std::string() : done.messages[0].text.toStdString());
     EXPECT_EQ(render(records("IC0290", ft::equals("ITEMNO", "WIN400")), {"STDCOST", "RECENTCOST", "LASTCOST", "AVGCOST", "REPLCOST"}),
-              (std::vector<std::string>{"STDCOST=97.143000 RECENTCOST=8.000000 LASTCOST=8.000000 AVGCOST=97.143000 REPLCOST=97.143000"}));
+              (std::vector<std::string>{"STDCOST=8.439000 RECENTCOST=8.000000 LASTCOST=8.000000 AVGCOST=8.439000 REPLCOST=8.439000"}));
+    // EUROPE: 8.439 x 1.6 = 13.502, x 0.8928571 = 12.055; markup cost
+    // 8.439 x 0.8928571 = 7.534821.
     EXPECT_EQ(render(records("IC0480", ft::equals("ITEMNO", "WIN400")), {"PRICELIST", "MARKUPCOST", "UNITPRICE"}),
-              (std::vector<std::string>{"PRICELIST=EUROPE MARKUPCOST=86.734817 UNITPRICE=130.102672",
-                                        "PRICELIST=RETAIL MARKUPCOST=97.143000 UNITPRICE=145.715000",
+              (std::vector<std::string>{"PRICELIST=EUROPE MARKUPCOST=7.534821 UNITPRICE=12.055000",
+                                        "PRICELIST=RETAIL MARKUPCOST=8.439000 UNITPRICE=12.659000",
                                         "PRICELIST=WHOLE MARKUPCOST=8.000000 UNITPRICE=11.200000"}));
 }
 
@@ -269,6 +275,12 @@ TEST_F(Posting, PostedBillIsRefusedTheSecondTime) {
     ASSERT_EQ(again.messages.size(), 1);
     EXPECT_EQ(again.messages[0].text, "Freight bill FB-F has been posted already; it cannot be posted again.");
     EXPECT_EQ(state(), before);
+}
+
+// A line that carries no charges (the bill still adds up with it).
+Values zeroCharges(Values line) {
+    for (const char* f : {"TOTALFRGHT", "ADDEXTNCST", "TOTALDUTY", "TOTALINSUR", "TOTALETAX"}) line = with(line, f, "0");
+    return line;
 }
 
 // A refusal before posting: the bill as changed, and the messages expected
@@ -313,18 +325,46 @@ const std::vector<Refusal>& refusals() {
          },
          {"No account for invoice distributions and adjustment lines is set in the landed-cost options. Set it in "
           "the options before posting.",
-          "The total volume of the bill differs from the sum of the volumes of its purchase orders. Correct the "
-          "total volume or the orders before posting."}},
+          "The total volume of the bill differs from the sum of the volumes of its purchase orders. Press Refresh, "
+          "then post again.",
+          "Freight bill FB-A does not add up: the bill's total volume is 2.5677, its lines' 2.5676. Open the bill "
+          "and press Refresh, then post again."}},
         {"WeightDiffers",
          [](BillSpec& b, Posting&) { b.header = with(with(b.header, "DISTTYPE", "1"), "TOTWGT", "12.5"); },
-         {"The total weight of the bill differs from the sum of the weights of its purchase orders. Correct the "
-          "total weight or the orders before posting."}},
+         {"The total weight of the bill differs from the sum of the weights of its purchase orders. Press Refresh, "
+          "then post again.",
+          "Freight bill FB-A does not add up: the bill's total weight is 12.5000, its lines' 0.0000. Open the bill "
+          "and press Refresh, then post again."}},
+        // The figures were changed after they were computed: a freight
+        // amount saved without its lines, an order total that is not its
+        // lines', and a bill total that is not its orders'.
+        {"DoesNotAddUp",
+         [](BillSpec& b, Posting&) {
+             b.header = with(with(b.header, "FREIGHTAMT", "131"), "ALLPOAMT", "1");
+             b.orders[1].values.push_back({"PODUTY", "24.5"});
+         },
+         {"Freight bill FB-A does not add up: purchase order PO1002 carries a duty of 24.500, its lines 24.600; "
+          "its lines carry 130.000 of freight, the bill 131.000; the bill's all-order amount is 1.000, its orders' "
+          "609.238. Open the bill and press Refresh, then post again."}},
         {"OrderLineNoLongerOutstanding",
          [](BillSpec& b, Posting&) {
-             b.orders.push_back({QStringLiteral("PO1004"), {}, {b.orders[0].lines[0]}});
+             b.orders.push_back({QStringLiteral("PO1004"), {}, {zeroCharges(b.orders[0].lines[0])}});
          },
          {"Line 1 of purchase order PO1004 is no longer outstanding (it was completed or removed since the bill "
           "was entered). Take the line off the bill before posting."}},
+        // A bill entered for 10 posted after the order line was cut to 9,
+        // and a line entered at a cost the order no longer has.
+        {"ReceivesMoreThanOutstandingAndCostChanged",
+         [](BillSpec& b, Posting& p) {
+             p.changeOrderLine(QStringLiteral("PO1001"), 1, {{"OQORDERED", "9"}});
+             p.changeOrderLine(QStringLiteral("PO1001"), 2, {{"UNITCOST", "121"}});
+         },
+         {"Line 1 of purchase order PO1001 receives 10.0000, but only 9.0000 is still outstanding on the order (it "
+          "was received or cut since the bill was entered). Lower the line's quantity to at most 9.0000 before "
+          "posting.",
+          "Line 2 of purchase order PO1001 was entered at a unit cost of 120.000, and the order now says 121.000. "
+          "Remove the order from the bill and load it again, so that its costs are computed from the order as it "
+          "is."}},
     };
     return table;
 }

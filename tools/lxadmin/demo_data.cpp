@@ -64,9 +64,11 @@ const std::vector<ItemRow>& items() {
 
 const std::vector<UnitRow>& units() {
     // Every item measures weight in KG and volume in M3 (the units its rates
-    // name, factor 1); wine is also ordered by the case of 12 bottles.
+    // name, factor 1); wine is also ordered by the case of 12 bottles and
+    // mixers by the pallet of 4.
     static const std::vector<UnitRow> rows = {
         {"ESP100", "KG", "1"}, {"ESP100", "M3", "1"}, {"MIX200", "KG", "1"}, {"MIX200", "M3", "1"},
+        {"MIX200", "PAL", "4"},
         {"TIL300", "KG", "1"}, {"TIL300", "M3", "1"}, {"WIN400", "KG", "1"}, {"WIN400", "M3", "1"},
         {"WIN400", "CASE", "12"}, {"WHI500", "KG", "1"}, {"WHI500", "M3", "1"}, {"KIT600", "KG", "1"},
         {"KIT600", "M3", "1"},
@@ -164,6 +166,9 @@ const std::vector<OrderRow>& orders() {
          {{"ESP100", "EA", "1", "2", "250.000"}, {"KIT600", "EA", "1", "10", "40.000"}}},
         {"PO1005", "2", OrderState::WrongType, "SUP010", "EUR", "1.1200000", 1, 20261206, "Standing order",
          {{"WHI500", "BTL", "1", "24", "16.500"}, {"WIN400", "CASE", "12", "2", "86.400"}}},
+        {"PO1006", "1", OrderState::Open, "SUP020", "USD", "1", 1, 20261211, "Mixers by the pallet, wine by the case",
+         {{"MIX200", "PAL", "4", "3", "480.000"}, {"WIN400", "CASE", "12", "4", "96.000"},
+          {"ESP100", "EA", "1", "2", "250.000"}}},
     };
     return rows;
 }
@@ -175,6 +180,10 @@ const std::vector<FreightBillRow>& freightBills() {
          {"PO1001"}},
         {"FB5002", "Mixed container, Pacific Trading and Nordic Housewares", 20261210, "2400.000", "220.000",
          "140.000", "35.000", 0, {"PO1001", "PO1002"}},
+        // Ordered in pallets and cases, counted in units and bottles; the
+        // espresso machines update two price lists.
+        {"FB5003", "Consolidated pallets, Pacific Trading", 20261212, "600.000", "60.000", "45.000", "15.000", 0,
+         {"PO1006"}},
     };
     return rows;
 }

@@ -59,8 +59,8 @@ TEST_F(Demo, BuildsTheWholeDataSetFromScratch) {
     build();
     EXPECT_NE(built.find("  9 vendors\n  6 items (with units, prices and location costs)\n"), std::string::npos)
         << built;
-    EXPECT_NE(built.find("Orders ready for a freight bill: PO1001, PO1002.\n"), std::string::npos) << built;
-    EXPECT_NE(built.find("  2 freight bills (entered, not posted)\n"), std::string::npos) << built;
+    EXPECT_NE(built.find("Orders ready for a freight bill: PO1001, PO1002, PO1006.\n"), std::string::npos) << built;
+    EXPECT_NE(built.find("  3 freight bills (entered, not posted)\n"), std::string::npos) << built;
     EXPECT_NE(built.find("as ADMIN (no password"), std::string::npos) << built;
 
     KvSession* s = nullptr;
@@ -73,10 +73,10 @@ TEST_F(Demo, BuildsTheWholeDataSetFromScratch) {
         const char* filter;
         int expected;
     } counts[] = {
-        {"PO0620", "", 5},
-        {"PO0630", "", 13},
+        {"PO0620", "", 6},
+        {"PO0630", "", 16},
         // The freight bill's order finder offers only the open, receivable orders.
-        {"PO0620", "(ISCOMPLETE = \"0\" And (PORTYPE = \"1\" Or PORTYPE = \"4\") And ONHOLD = \"0\")", 2},
+        {"PO0620", "(ISCOMPLETE = \"0\" And (PORTYPE = \"1\" Or PORTYPE = \"4\") And ONHOLD = \"0\")", 3},
         {"PO0620", "ONHOLD = 1", 1},
         {"PO0620", "ISCOMPLETE = 1 AND PONUMBER = PO1004", 1},
         {"PO0620", "PORTYPE = \"2\"", 1},
@@ -95,10 +95,12 @@ TEST_F(Demo, BuildsTheWholeDataSetFromScratch) {
         {"LX0303", "", 12},
         {"LX0303", "DEFPRLST = 1", 5},
         {"LX0150", "ACCOUNT = \"5100-000\" AND FRGHTVEND = FRT100 AND UPDRECENT = 1", 1},
-        // Two unposted freight bills: PO1001, then PO1001 and PO1002 (EUR).
-        {"LX0300", "POSTED = 0 AND FRGHTVEND = FRT100", 2},
-        {"LX0301", "", 3},
-        {"LX0302", "", 11},
+        // Three unposted freight bills: PO1001; PO1001 and PO1002 (EUR);
+        // PO1006 (pallets and cases).
+        {"LX0300", "POSTED = 0 AND FRGHTVEND = FRT100", 3},
+        {"LX0301", "", 4},
+        {"LX0302", "", 14},
+        {"LX0302", "FREIGHTNO = FB5003 AND ITEMNO = MIX200 AND SQTY = 12 AND COST = 120", 1},
         // By volume: the lines of items measured by volume carry freight;
         // tiles (measured by weight) and the kit (no rates) do not.
         {"LX0302", "FREIGHTNO = FB5002 AND TOTALFRGHT > 0 AND ADDEXTNCST > 0", 5},

@@ -47,6 +47,8 @@ const QStringList kPostingViews = {
     QStringLiteral("AP0402"), QStringLiteral("AP0401"), QStringLiteral("LX0300"), QStringLiteral("LX0301"),
     QStringLiteral("LX0302"), QStringLiteral("IC0120"), QStringLiteral("IC0110"), QStringLiteral("IC0125"),
     QStringLiteral("IC0115"), QStringLiteral("IC0290")};
+// The calculations' own instances of LX0301 and LX0302 (see activateDataSources).
+const QString kStoredOrders = QStringLiteral("LX0301/stored"), kStoredLines = QStringLiteral("LX0302/stored");
 // The module's own views: kept apart from the data sources' instances.
 const QStringList kModuleViews = {QStringLiteral("LX0200"), QStringLiteral("LX0303"), QStringLiteral("LX0300"),
                                   QStringLiteral("LX0301"), QStringLiteral("LX0302")};
@@ -326,6 +328,7 @@ void KESTAVLX2000UICtrl::connectHandlers() {
     connect(adsLXFBH, &KestavDataSource::OnKeyChanged, this, &KESTAVLX2000UICtrl::adsLXFBH_OnKeyChanged);
     connect(adsLXFBH, &KestavDataSource::OnRecordChanged, this, &KESTAVLX2000UICtrl::adsLXFBH_OnRecordChanged);
     connect(adsLXFBH, &KestavDataSource::OnRecordChanging, this, &KESTAVLX2000UICtrl::adsLXFBH_OnRecordChanging);
+    connect(adsLXFBD, &KestavDataSource::OnRecordChanging, this, &KESTAVLX2000UICtrl::adsLXFBD_OnRecordChanging);
     connect(adsLXFBD, &KestavDataSource::OnRecordChanged, this, &KESTAVLX2000UICtrl::adsLXFBD_OnRecordChanged);
     connect(avlPODetail, &KestavViewList::OnCellAction, this, &KESTAVLX2000UICtrl::avlPODetail_OnCellAction);
     connect(avlPODetail, &KestavViewList::OnKeyPress, this, &KESTAVLX2000UICtrl::avlPODetail_OnKeyPress);
@@ -387,11 +390,11 @@ void KESTAVLX2000UICtrl::setDefaultResourcesCallout() {
         avlPODetail->SetColumnCaption(col.number, QLatin1String(col.designCaption));
 }
 
-KestavView* KESTAVLX2000UICtrl::openView(const QString& viewId) {
+KestavView* KESTAVLX2000UICtrl::openView(const QString& viewId, const QString& name) {
     KestavView* v = dbLinkCmpRW()->OpenView(viewId);
     v->setParent(this);
     auto& map = kModuleViews.contains(viewId) ? moduleViews_ : views_;
-    map.insert(viewId, v);
+    map.insert(name.isEmpty() ? viewId : name, v);
     return v;
 }
 
@@ -419,12 +422,18 @@ void KESTAVLX2000UICtrl::activateDataSources() {
             view(QLatin1String(c.view))->Compose(with);
         }
         view(QStringLiteral("AP0020"))->Browse(kOpenBatchesFilter, true);
+        // The calculations read and write every order and line of the bill
+        // through instances of their own, NOT composed: a composed line view
+        // would follow its order view's current record and show one order's
+        // lines only.
+        KestavView* storedOrders = openView(QStringLiteral("LX0301"), kStoredOrders);
+        KestavView* storedLines = openView(QStringLiteral("LX0302"), kStoredLines);
         namespace calc = kv::screen::calc;
         calc_ = std::make_unique<calc::LandedCost>(
             uiSession(), dbLinkCmpRW(), calc::Sources{adsLXOPT, adsLXFBC, adsLXFBH, adsLXFBD},
             calc::Views{view(QStringLiteral("LX0200")), view(QStringLiteral("LX0303")), view(QStringLiteral("IC0480")),
                         view(QStringLiteral("IC0310")), view(QStringLiteral("IC0750")), view(QStringLiteral("PO0620")),
-                        view(QStringLiteral("PO0630")), view(QStringLiteral("LX0301")), view(QStringLiteral("LX0302"))},
+                        view(QStringLiteral("PO0630")), storedOrders, storedLines},
             [this] {
                 avlPODetail->ReRead();
                 avlPODetail->Refresh();

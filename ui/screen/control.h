@@ -167,6 +167,8 @@ protected:
     void adsLXFBH_OnKeyChanged(int eReason, KestavField* pField, KestavFields* pMultipleFields);
     void adsLXFBH_OnRecordChanged(int eReason, KestavField* pField, KestavFields* pMultipleFields);
     void adsLXFBH_OnRecordChanging(int eReason, int* pStatus, KestavField* pField, KestavFields* pMultipleFields);
+    void askToSaveOrder(int* pStatus);
+    void adsLXFBD_OnRecordChanging(int eReason, int* pStatus, KestavField* pField, KestavFields* pMultipleFields);
     void adsLXFBD_OnRecordChanged(int eReason, KestavField* pField, KestavFields* pMultipleFields);
     void avlPODetail_OnCellAction(int column);
     void avlPODetail_OnKeyPress(int keyCode, int column, int shift, const QString& cellText);
@@ -193,7 +195,8 @@ private:
                                       int x, int y, int w, int captionWidth);
     QLabel* label(const char* name, QWidget* parent, int x, int y, int w, bool total);
     QPushButton* button(QPushButton* existing, const char* name, int x, int y, int w);
-    KestavView* openView(const QString& viewId);
+    // Opens a view; `name` tells a second instance of a view apart.
+    KestavView* openView(const QString& viewId, const QString& name = QString());
     void releaseViews(const QStringList& ids);
     void releaseModuleViews();
     void setControlCaption(QObject* ctl, const QString& text);

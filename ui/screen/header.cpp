@@ -28,7 +28,7 @@ namespace {
 
 // The header's fields by view field number (LX0300).
 enum BillField : int { FREIGHTNO = 1, POSTED = 2, FRGHTVEND = 5, DUTYVEND = 6, INSURVEND = 7, EXCISEVEND = 8,
-                       FREIGHTAMT = 12, DISTTYPE = 14 };
+                       FREIGHTAMT = 12, EXTRAAMT = 13, DISTTYPE = 14, DELIVAMT = 19, WARFAMT = 28 };
 
 bool isReason(int reason, std::initializer_list<int> reasons) {
     for (int r : reasons)
@@ -67,11 +67,14 @@ void KESTAVLX2000UICtrl::setEntryMode(bool edit) {
     // The header fields a user may change in edit mode.
     const QList<KestavFieldEditControl*> editable = {
         fecFreightDesc, fecFreightDt,  fecFreightVendor, fecDutyVendor,  fecInsurVendor, fecExciseVendor, fecDistType,
-        fecFreightAmt,  fecFreightExAmt, fecDeliveryAmt, fecWarfAmt,     fecTotVolume,   fecTotweight};
+        fecFreightAmt,  fecFreightExAmt, fecDeliveryAmt, fecWarfAmt};
     for (KestavFieldEditControl* f : editable) {
         f->setReadOnly(!edit);
         if (KESTAVControl* w = wrapper(f->objectName())) w->setUIEnabledFlag(edit);
     }
+    // The bill's total volume and weight are the sums of its lines': shown,
+    // never typed (Save computes them again).
+    for (KestavFieldEditControl* f : {fecTotVolume, fecTotweight}) f->setReadOnly(true);
     fecInsuranceRate->setReadOnly(!edit);
     // The PO number: typing a number and its finder.
     fecPoNumber->setEntryEnabled(edit);
@@ -199,8 +202,12 @@ void KESTAVLX2000UICtrl::adsLXFBC_OnRecordChanged(int eReason, KestavField* pFie
                 avlPODetail->Refresh();
                 adsLXFBH->fields()->Refresh();
                 takeFirstOrder();
-            } else if (pField->id() == DISTTYPE) {
-                applyDistributionBasis(pField->value().toInt());
+            } else if (pField->id() == DISTTYPE || pField->id() == FREIGHTAMT || pField->id() == WARFAMT ||
+                       pField->id() == DELIVAMT || pField->id() == EXTRAAMT) {
+                if (pField->id() == DISTTYPE) applyDistributionBasis(pField->value().toInt());
+                // The order on the screen is spread again at once; the
+                // others follow when the bill is saved.
+                if (landedCost() && !billPosted()) landedCost()->CalcFreightAndCharges();
             }
         } else {
             return;

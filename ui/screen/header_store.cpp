@@ -52,9 +52,13 @@ bool KESTAVLX2000UICtrl::SaveRecord() {
         if (amount(fecFreightExAmt).sign() < 0) fail(4556, 4014);
         if (amount(fecDeliveryAmt).sign() < 0) fail(4556, 4011);
         if (amount(fecWarfAmt).sign() < 0) fail(4556, 4005);
+        // The totals are the sums of the lines': a bill with lines but no
+        // volume (weight) cannot spread by it.  A bill without lines yet has
+        // nothing to spread.
         const int basis = adsLXFBC->fields()->Item(QStringLiteral("DISTTYPE"))->value().toInt();
-        if (basis == 1 && amount(fecTotweight).sign() <= 0) fail(4556, 4009);
-        if (basis == 0 && amount(fecTotVolume).sign() <= 0) fail(4556, 4006);
+        const bool hasLines = landedCost() && landedCost()->BillHasLines();
+        if (hasLines && basis == 1 && amount(fecTotweight).sign() <= 0) fail(4556, 4009);
+        if (hasLines && basis == 0 && amount(fecTotVolume).sign() <= 0) fail(4556, 4006);
         if (failed) {
             showMessages();
             return false;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTabWidget>
+#include <optional>
 
 #include "hourglass.h"
 #include "calc_fields.h"
@@ -32,6 +33,7 @@ namespace {
 
 // Texts of the UI's own library.
 constexpr int kOrderNotOpen = 4551, kOrderNotFound = 4552, kOrderBlank = 4562, kAskRemoveOrder = 4501;
+constexpr int kMoreThanOutstanding = 4590, kAskSaveOrderFirst = 4591;
 constexpr int kHelpRemoveOrder = 10070;
 constexpr int kSpaceBar = 32;
 
@@ -139,6 +141,19 @@ bool exciseItem(kv::ui::KestavView* rates, const QString& item) {
     return rates->Read() && calc::flag(rates, calc::rates::EXCISEITEM) == 1;
 }
 
+// What the current line's order line still has outstanding (PO0630 field
+// 30, in the order unit); none when the order or its line is gone.
+std::optional<calc::Exact> outstandingOfLine(KESTAVLX2000UICtrl& ctl) {
+    kv::ui::KestavView* poh = ctl.view(QStringLiteral("PO0620"));
+    kv::ui::KestavView* pol = ctl.view(QStringLiteral("PO0630"));
+    if (!poh || !pol || !readPurchaseOrder(poh, calc::text(ctl.adsLXFBD, calc::line::PONUMBER).trimmed()))
+        return std::nullopt;
+    calc::putKey(pol, calc::pol::ORDERKEY, poh->fieldValue(calc::poh::ORDERKEY));
+    calc::putKey(pol, calc::pol::LINENO, ctl.adsLXFBD->fieldValue(calc::line::LINENO));
+    if (!pol->Read()) return std::nullopt;
+    return calc::num(pol, calc::pol::OUTSTANDING);
+}
+
 // The page of the tab control a widget lies on; -1 when it is not on one.
 int pageOf(QTabWidget* tabs, const QWidget* w) {
     for (int i = 0; i < tabs->count(); ++i)
@@ -222,7 +237,11 @@ void KESTAVLX2000UICtrl::HeaderRefresh() {
     });
 }
 
-void KESTAVLX2000UICtrl::adsLXFBH_OnRecordChanging(int eReason, int* pStatus, KestavField*, KestavFields*) {
+void KESTAVLX2000UICtrl::adsLXFBH_OnRecordChanging(int eReason, int* pStatus, KestavField* pField, KestavFields*) {
+    if (eReason == Reason::ReasonFieldPut && pField && pStatus && pField->name() == QLatin1String("PONUMBER")) {
+        askToSaveOrder(pStatus);
+        return;
+    }
     if (eReason != Reason::ReasonDelete) return;
     // Anything but a Yes keeps the order, a failing question included.
     *pStatus = 1;
@@ -240,6 +259,47 @@ void KESTAVLX2000UICtrl::adsLXFBH_OnRecordChanging(int eReason, int* pStatus, Ke
     });
 }
 
+// Another order number is being typed while the order on the screen has
+// changes that are not saved (a new order's lines, edited lines): the screen
+// holds one order at a time, so the bill is saved first (Yes) or the number
+// is not taken (No); nothing typed is dropped.
+void KESTAVLX2000UICtrl::askToSaveOrder(int* pStatus) {
+    const QString current = calc::text(adsLXFBH, calc::order::PONUMBER).trimmed();
+    const QString typed = adsLXFBH->valueBeingPut().toString().trimmed();
+    if (current.isEmpty() || typed == current) return;
+    if (!(adsLXFBD->unpostedRevisions() || (adsLXFBH->exists() && adsLXFBH->dirty()))) return;
+    *pStatus = 1;
+    guarded(*this, [&] {
+        kv::tmpl::MessageRequest q;
+        q.text = kv::tmpl::substituteArgs(uiText(kAskSaveOrderFirst), {current, typed});
+        q.title = UIName();
+        q.icon = kv::tmpl::MessageIcon::Question;
+        q.buttons = kv::tmpl::kBtnYes | kv::tmpl::kBtnNo;
+        q.parent = this;
+        if (kv::tmpl::uiServices().showMessage(q) == kv::tmpl::kBtnYes && SaveRecord()) *pStatus = 0;
+    });
+    if (*pStatus == 1) fecPoNumber->Reload();
+}
+
+// A quantity typed into the grid: never more than the order line still has
+// outstanding (the receipt could not take it).
+void KESTAVLX2000UICtrl::adsLXFBD_OnRecordChanging(int eReason, int* pStatus, KestavField* pField, KestavFields*) {
+    if (eReason != Reason::ReasonFieldPut || !pField || !pStatus || pField->name() != QLatin1String("QTY")) return;
+    guarded(*this, [&] {
+        const std::optional<calc::Exact> outstanding = outstandingOfLine(*this);
+        if (!outstanding) return;
+        const calc::Exact typed = calc::exactOf(adsLXFBD->valueBeingPut().toString());
+        if (typed <= *outstanding) return;
+        *pStatus = 1;
+        const QString text = kv::tmpl::substituteArgs(
+            uiText(kMoreThanOutstanding),
+            {calc::exactText(*outstanding, 4), calc::text(adsLXFBD, calc::line::LINENO).trimmed(),
+             calc::text(adsLXFBD, calc::line::PONUMBER).trimmed()});
+        uiSession()->AddError(text, KV_SEVERITY_ERROR, UIName(), kMoreThanOutstanding);
+        showMessages();
+    });
+}
+
 void KESTAVLX2000UICtrl::adsLXFBD_OnRecordChanged(int eReason, KestavField* pField, KestavFields*) {
     guarded(*this, [&] {
         if (eReason == Reason::ReasonInit) {
@@ -248,22 +308,33 @@ void KESTAVLX2000UICtrl::adsLXFBD_OnRecordChanged(int eReason, KestavField* pFie
             return;
         }
         if (eReason != Reason::ReasonFieldPut || !pField) return;
-        // The clerk changed the line: its own settings stay, the figure the
-        // change affects is computed again (insurance and excise of a new
-        // quantity wait for Refresh).
-        if (calc::LandedCost* lc = landedCost()) {
-            const QString field = pField->name();
-            const QString item = calc::text(adsLXFBD, calc::line::ITEMNO);
-            using calc::Mode;
-            if (field == QLatin1String("QTY") || field == QLatin1String("DUTY") || field == QLatin1String("DUTYAMT"))
-                lc->CalcDuty(item, Mode::OwnSettings);
-            else if (field == QLatin1String("EXCISE") || field == QLatin1String("EXCISEAMT"))
-                lc->CalcExcise(item, Mode::OwnSettings);
-            else if (field == QLatin1String("INSUR") || field == QLatin1String("INSURAMT"))
-                lc->CalcInsurance(item, Mode::OwnSettings);
+        // The clerk changed the line: its own settings stay, its figures are
+        // computed again, and a new quantity spreads the order again (every
+        // share moves with it).  Below what is outstanding, the line no
+        // longer completes the order line unless the clerk says so again.
+        const QString field = pField->name();
+        const bool quantity = field == QLatin1String("QTY");
+        if (quantity) {
+            const std::optional<calc::Exact> outstanding = outstandingOfLine(*this);
+            if (outstanding && calc::num(adsLXFBD, calc::line::QTY) < *outstanding) {
+                calc::EventsOff off(adsLXFBD);
+                calc::putValue(adsLXFBD, calc::line::COMPLETION, 0);
+            }
+        }
+        static const QStringList kRecomputed = {QStringLiteral("QTY"),       QStringLiteral("DUTY"),
+                                                QStringLiteral("DUTYAMT"),   QStringLiteral("APPLYDUTY"),
+                                                QStringLiteral("EXCISE"),    QStringLiteral("EXCISEAMT"),
+                                                QStringLiteral("APPLYETAX"), QStringLiteral("INSUR"),
+                                                QStringLiteral("INSURAMT"),  QStringLiteral("APPLYINSUR")};
+        if (calc::LandedCost* lc = landedCost(); lc && kRecomputed.contains(field)) {
+            const QByteArray mark = adsLXFBD->recordBookMark();
+            lc->LineChanged(quantity);
+            adsLXFBD->GoToBookMark(mark);
+            fecPOFreight->Reload();
         }
         adsLXFBD->Verify();
         adsLXFBD->Update();
+        avlPODetail->Refresh();
     });
 }
 

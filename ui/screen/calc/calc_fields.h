@@ -50,12 +50,12 @@ constexpr int32_t kByFormattedItem = 1;
 
 // LX0303, the item's price lists.
 namespace plist {
-constexpr int32_t ITEMNO = 1, PRICELIST = 2, CURRENCY = 3, DEFPRLST = 6;
+constexpr int32_t ITEMNO = 1, PRICELIST = 2, CURRENCY = 3, FMTITEMNO = 5, DEFPRLST = 6, UPDATED = 7;
 }
 
 // IC0480 prices, IC0310 items (order 3 by the unformatted number), IC0750 units.
 namespace icpric {
-constexpr int32_t CURRENCY = 1, ITEMNO = 2, PRICELIST = 3, MARKUP = 30, UNITPRICE = 60;
+constexpr int32_t CURRENCY = 1, ITEMNO = 2, PRICELIST = 3, MARKUP = 30, UNITPRICE = 60, PRICEUNIT = 61;
 }
 namespace icitem {
 constexpr int32_t ITEMNO = 1, UNFMTITEM = 7, STOCKUNIT = 11;
@@ -67,12 +67,12 @@ constexpr int32_t ITEMNO = 1, UNIT = 2, CONVERSION = 3;
 
 // PO0620 order headers (order 1 by number), PO0630 order lines.
 namespace poh {
-constexpr int32_t ONHOLD = 12, DATE = 15, PONUMBER = 16, VDNAME = 21, PORTYPE = 35, ISCOMPLETE = 36, RATE = 58,
+constexpr int32_t ORDERKEY = 1, ONHOLD = 12, DATE = 15, PONUMBER = 16, VDNAME = 21, PORTYPE = 35, ISCOMPLETE = 36, RATE = 58,
                   RATEOPER = 63;
 constexpr int32_t kByNumber = 1;
 }
 namespace pol {
-constexpr int32_t LINENO = 2, ITEMNO = 16, LOCATION = 17, ITEMDESC = 18, VENDITEMNO = 20, ORDERUNIT = 22,
+constexpr int32_t ORDERKEY = 1, LINENO = 2, ITEMNO = 16, LOCATION = 17, ITEMDESC = 18, VENDITEMNO = 20, ORDERUNIT = 22,
                   CONVERSION = 23, OUTSTANDING = 30, SOUTSTANDING = 36, UNITCOST = 43, COMPLETION = 158;
 }
 

@@ -1,5 +1,5 @@
-// LandedCost: set-up, the options it reads, the rates record, item prices
-// and exchange rates.
+// LandedCost: set-up, the options it reads, the rates record, item prices,
+// units and exchange rates.
 #include "landed_cost.h"
 
 #include "calc_fields.h"
@@ -14,6 +14,19 @@ namespace kv::screen::calc {
 
 namespace ft = kv::ui::filter_text;
 using kv::ui::UiError;
+
+QString billFilter(const QString& billNo) { return ft::equals(QStringLiteral("FREIGHTNO"), billNo); }
+QString orderFilter(const QString& billNo, const QString& poNumber) {
+    return ft::allOf({billFilter(billNo), ft::equals(QStringLiteral("PONUMBER"), poNumber)});
+}
+
+namespace {
+QString key(std::initializer_list<QString> parts) {
+    QString k;
+    for (const QString& p : parts) k += p.trimmed() + QChar(0x1f);
+    return k;
+}
+}  // namespace
 
 LandedCost::LandedCost(kv::ui::KestavSession* session, kv::ui::KestavDBLink* link, Sources sources, Views views,
                        std::function<void()> refreshGrid)
@@ -40,7 +53,7 @@ const LandedCost::Rates* LandedCost::ratesOf(const QString& item) {
     if (v->Read()) {
         kv::ui::ViewInstance& e = *v->engine();
         r = std::make_shared<Rates>();
-        r->homeCurrency = text(e, rates::HOMECURR);
+        r->homeCurrency = text(e, rates::HOMECURR).trimmed();
         r->dutyPriceList = text(e, rates::DPRICLIST);
         r->excisePriceList = text(e, rates::EPRICLIST);
         r->weightUnit = text(e, rates::WGTUOM);
@@ -74,75 +87,113 @@ const LandedCost::Rates* LandedCost::ratesOf(const QString& item) {
     return ratesCache_.value(item).get();
 }
 
-double LandedCost::GetItemPrice(const QString& item, const QString& currency, const QString& priceList) {
-    Run run(*this);
-    const QString key = item + QChar(0x1f) + currency + QChar(0x1f) + priceList;
-    if (auto it = priceCache_.constFind(key); it != priceCache_.constEnd()) return it.value();
-    bool found = readPrice({item, priceList, currency});
-    if (!found) {
-        // The item's default price list instead, when it has one.
-        const std::optional<PriceListKey> list = defaultListOf(item);
-        found = list && readPrice(*list);
+// The company's rate of its rate type that converts the currency into the
+// home currency on the bill's date.  A currency without one counts as rate
+// 1, operation 1 (the session's error list is cleared): the bill is still
+// computed, and the clerk sees the prices it gives.
+LandedCost::Rate LandedCost::exchangeRate(const QString& currency) {
+    const QString c = currency.trimmed();
+    const QDate date = src_.bills->fieldValue(bill::FREIGHTDT).toDate();
+    const QString k = key({c, date.toString(Qt::ISODate)});
+    if (auto it = rateCache_.constFind(k); it != rateCache_.constEnd()) return it.value();
+    Rate r{Exact(1), 1};
+    if (!c.isEmpty() && c != link_->homeCurrency().trimmed()) {
+        try {
+            const QVariantMap m = session_->ExchangeRate(link_->homeCurrency(), link_->rateType(), c, date);
+            const Exact rate = exactOf(m.value(QStringLiteral("Rate")).toString());
+            if (sgn(rate) > 0) r = Rate{rate, m.value(QStringLiteral("Operation")).toInt()};
+        } catch (const UiError&) {
+            session_->ClearErrors();
+        }
     }
-    const double price = found ? num(v_.prices, icpric::UNITPRICE) : 0.0;
-    priceCache_.insert(key, price);
-    return price;
+    rateCache_.insert(k, r);
+    return r;
 }
 
-// Duty and excise may take their base price from the item's default price
-// list: OLDSPRICE <- that list's price.  An item without one keeps its price.
+// Operation 2: home = source / rate; any other: home = source x rate.
+Exact LandedCost::toHome(const Exact& amount, const QString& currency) {
+    const Rate r = exchangeRate(currency);
+    return r.operation == 2 ? Exact(amount / r.rate) : Exact(amount * r.rate);
+}
+
+Exact LandedCost::unitFactor(const QString& item, const QString& unit) {
+    const QString u = unit.trimmed();
+    if (u.isEmpty()) return 1;
+    const QString k = key({item, u});
+    if (auto it = factorCache_.constFind(k); it != factorCache_.constEnd()) return it.value();
+    kv::ui::KestavView* units = v_.units;
+    putKey(units, icunit::ITEMNO, item);
+    putKey(units, icunit::UNIT, u);
+    Exact f = 1;
+    if (units->Read()) {
+        const Exact read = num(units, icunit::CONVERSION);
+        if (sgn(read) > 0) f = read;
+    }
+    factorCache_.insert(k, f);
+    return f;
+}
+
+// The item's default price list in LX0303: the first record in key order
+// whose DEFPRLST is 1; none when it has none.
 std::optional<LandedCost::PriceListKey> LandedCost::defaultListOf(const QString& item) {
     kv::ui::KestavView* l = v_.priceLists;
     l->Browse(ft::allOf({ft::equals(QStringLiteral("ITEMNO"), item), QStringLiteral("DEFPRLST = 1")}), true);
-    std::optional<PriceListKey> key;
-    if (l->GoTop()) key = PriceListKey{text(l, plist::ITEMNO), text(l, plist::PRICELIST), text(l, plist::CURRENCY)};
+    std::optional<PriceListKey> found;
+    if (l->GoTop()) found = PriceListKey{text(l, plist::ITEMNO), text(l, plist::PRICELIST), text(l, plist::CURRENCY)};
     l->Browse(QString(), true);
-    return key;
+    return found;
 }
 
-bool LandedCost::readPrice(const PriceListKey& key) {
+bool LandedCost::readPrice(const PriceListKey& k) {
     kv::ui::KestavView* p = v_.prices;
-    putKey(p, icpric::ITEMNO, key.item);
-    putKey(p, icpric::CURRENCY, key.currency);
-    putKey(p, icpric::PRICELIST, key.list);
+    putKey(p, icpric::ITEMNO, k.item);
+    putKey(p, icpric::CURRENCY, k.currency);
+    putKey(p, icpric::PRICELIST, k.list);
     return p->Read();
 }
 
-void LandedCost::defaultPriceList(const QString& item) {
-    if (const std::optional<PriceListKey> list = defaultListOf(item))
-        putFigure(src_.lines, line::OLDSPRICE, GetItemPrice(list->item, list->currency, list->list));
-}
-
-void LandedCost::chargesByRates(const QString& item) {
-    if (const Rates* r = ratesOf(item)) {
-        duty(*r, Mode::Default);
-        insurance(*r, Mode::Default);
-        excise(*r, Mode::Default);
+Exact LandedCost::homeUnitPrice(const QString& item, const QString& currency, const QString& list) {
+    const QString k = key({item, currency, list});
+    if (auto it = priceCache_.constFind(k); it != priceCache_.constEnd()) return it.value();
+    std::optional<PriceListKey> found = PriceListKey{item, list, currency};
+    if (list.trimmed().isEmpty() || !readPrice(*found)) {
+        found = defaultListOf(item);
+        if (found && !readPrice(*found)) found.reset();
     }
-}
-
-namespace {
-// The session's look-up; a currency pair without a rate counts as 1 (multiply).
-QVariantMap rateOf(kv::ui::KestavSession* session, const QString& home, const QString& type, const QString& source,
-                   const QDate& date) {
-    try {
-        return session->ExchangeRate(home, type, source, date);
-    } catch (const UiError&) {
-        session->ClearErrors();
-        return {{QStringLiteral("Rate"), QStringLiteral("1")}, {QStringLiteral("Operation"), 1}};
+    Exact price = 0;
+    if (found) {
+        kv::ui::KestavView* p = v_.prices;
+        const Exact perUnit = num(p, icpric::UNITPRICE) / unitFactor(item, text(p, icpric::PRICEUNIT));
+        price = toHome(perUnit, text(p, icpric::CURRENCY));
     }
-}
-}  // namespace
-
-double LandedCost::GetExchangeRate(const QString& homeCurrency, const QString& rateType,
-                                   const QString& sourceCurrency, const QDate& date) {
-    return rateOf(session_, homeCurrency, rateType, sourceCurrency, date).value(QStringLiteral("Rate")).toDouble();
+    priceCache_.insert(k, price);
+    return price;
 }
 
-int16_t LandedCost::GetExchangeOp(const QString& homeCurrency, const QString& rateType,
-                                  const QString& sourceCurrency, const QDate& date) {
-    return static_cast<int16_t>(
-        rateOf(session_, homeCurrency, rateType, sourceCurrency, date).value(QStringLiteral("Operation")).toInt());
+Exact LandedCost::defaultListHomeUnitPrice(const QString& item) {
+    const std::optional<PriceListKey> list = defaultListOf(item);
+    return list ? homeUnitPrice(list->item, list->currency, list->list) : Exact(0);
+}
+
+// The order's rate and operation (PO0620 fields 58 and 63: 1 multiplies
+// into the home currency, any other value divides), read once per run.
+Exact LandedCost::homeOrderUnitCost(kv::ui::FieldHost* ln) {
+    const QString po = text(ln, line::PONUMBER).trimmed();
+    auto it = orderRateCache_.constFind(po);
+    if (it == orderRateCache_.constEnd()) {
+        kv::ui::KestavView* poh = v_.poHeaders;
+        poh->setOrder(poh::kByNumber);
+        putKey(poh, poh::PONUMBER, po);
+        Rate r{Exact(1), 1};
+        if (poh->Read()) r = Rate{num(poh, poh::RATE), flag(poh, poh::RATEOPER) == 1 ? 1 : 2};
+        it = orderRateCache_.insert(po, r);
+    }
+    const Exact foreign = num(ln, line::FGNCOST);
+    return it->operation == 1 ? Exact(foreign * it->rate) : quotientOrZero(foreign, it->rate);
+}
+
+Exact LandedCost::extendedCost(kv::ui::FieldHost* ln) {
+    return rounded(num(ln, line::QTY) * homeOrderUnitCost(ln), 3);
 }
 
 }  // namespace kv::screen::calc

@@ -6,20 +6,31 @@
 // docs/landed-cost.md.
 //
 // Conventions
-//   - The line is the current record of the lines data source, the bill the
-//     current record of the bills data source.
-//   - Figures are computed in double precision and stored through the
-//     decimal rule (decimal_rule.h) with the receiving field's decimals.
+//   - The line on the screen is the current record of the lines data source,
+//     the bill the current record of the bills data source.  The bill's other
+//     orders and their lines are read and written through the second,
+//     uncomposed instances of LX0301 and LX0302 (Views::storedOrders,
+//     storedLines), so that reading them never moves the screen's records.
+//   - Figures are exact (exact.h) and rounded once to the field that keeps
+//     them.  Every per-unit figure is per stocking unit, in the home currency
+//     (prices: in their list's currency where stored as such).
+//   - A line keeps its own duty, insurance and excise settings; loading an
+//     order and Refresh take them from the item's rates, every other
+//     calculation keeps them.  The bases (cost or price, charges included)
+//     always come from the rates.
+//   - The stored bill always adds up: RecalcFreightAndCharges, which runs
+//     whenever the bill is stored, spreads and computes every line of every
+//     order again and stores the orders' and the bill's totals.
 //   - Failures are thrown as kv::ui::UiError (from the data sources and view
 //     objects, or from here with a message the clerk can act on); the
 //     handlers show them.  Change events that a calculation switches off are
 //     switched back on at every exit.
 //   - Filters built from data go through kv::ui::filter_text.
 //
-// Distribution bases (the bill's DISTTYPE): 0 by volume, 1 by weight (the
-// bill's TOTVOL / TOTWGT), 2 by stock quantity, 3 by extended cost (the
-// totals over the bill's lines).  Option EXACTSPRD of LX0150 makes the lines'
-// freight and charges add up to the bill's to the last decimal.
+// Distribution bases (the bill's DISTTYPE): 0 by volume, 1 by weight, 2 by
+// stock quantity, 3 by extended cost, each over every line of the bill.
+// Option EXACTSPRD of LX0150 makes the lines' freight and charges add up to
+// the bill's to the last decimal.
 #pragma once
 
 #include <QByteArray>
@@ -29,6 +40,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "exact.h"
 
 namespace kv::ui {
 class FieldHost;
@@ -51,9 +64,10 @@ struct Sources {
 };
 
 // The screen's own view objects.  poLines must be composed with poHeaders
-// (PO0620 with [none, PO0630], PO0630 with [PO0620]); LX0200 and LX0303 are
-// used on their own; storedOrders and storedLines are second instances of
-// LX0301 and LX0302 that read what is stored, apart from the data sources.
+// (PO0620 with [none, PO0630], PO0630 with [PO0620]); LX0200, LX0303 and the
+// inventory views are used on their own; storedOrders and storedLines are
+// second instances of LX0301 and LX0302, NOT composed, that read and write
+// what is stored apart from the data sources.
 struct Views {
     kv::ui::KestavView* rates = nullptr;         // LX0200
     kv::ui::KestavView* priceLists = nullptr;    // LX0303
@@ -62,119 +76,148 @@ struct Views {
     kv::ui::KestavView* units = nullptr;         // IC0750
     kv::ui::KestavView* poHeaders = nullptr;     // PO0620
     kv::ui::KestavView* poLines = nullptr;       // PO0630
-    kv::ui::KestavView* storedOrders = nullptr;  // LX0301, second instance
-    kv::ui::KestavView* storedLines = nullptr;   // LX0302, second instance
+    kv::ui::KestavView* storedOrders = nullptr;  // LX0301, second instance, uncomposed
+    kv::ui::KestavView* storedLines = nullptr;   // LX0302, second instance, uncomposed
 };
 
-// How a line takes its duty, insurance and excise settings.
+// Where a line's duty, insurance and excise settings come from.
 enum class Mode {
     Default,      // from the item's rates record (loading an order, Refresh)
-    OwnSettings,  // the line's own settings stay (after the clerk edited the line)
+    OwnSettings,  // the line's own settings stay (every other calculation)
 };
 
 // The eight totals of an order, the sums over its lines.
 struct OrderTotals {
-    double volume = 0, weight = 0, freight = 0, charges = 0, duty = 0, insurance = 0, excise = 0, amount = 0;
+    Exact volume, weight, freight, charges, duty, insurance, excise, amount;
 };
 
 // The totals over all orders of the bill.
 struct AllPOTotals {
-    double volume = 0, weight = 0, amount = 0;
+    Exact volume, weight, amount;
 };
 
 class LandedCost {
 public:
     // session: exchange rates; link: the company link (home currency, rate
-    // type, the loading transaction).  refreshGrid may be empty.
+    // type, transactions).  refreshGrid may be empty.
     LandedCost(kv::ui::KestavSession* session, kv::ui::KestavDBLink* link, Sources sources, Views views,
                std::function<void()> refreshGrid = {});
     ~LandedCost();
     LandedCost(const LandedCost&) = delete;
     LandedCost& operator=(const LandedCost&) = delete;
 
-    // ---- prices and rates ---------------------------------------------------
-    // The selling price of the item in the price list and currency (IC0480
-    // field 60); when there is none, that of the item's default price list
-    // in LX0303; 0 when that is missing too.
-    double GetItemPrice(const QString& item, const QString& currency, const QString& priceList);
-    // The rate and operation (1 multiply, 2 divide) that convert the source
-    // currency into the home currency on the date; rate 1, operation 1 when
-    // the company has none (the session's error list is cleared).
-    double GetExchangeRate(const QString& homeCurrency, const QString& rateType, const QString& sourceCurrency,
-                           const QDate& date);
-    int16_t GetExchangeOp(const QString& homeCurrency, const QString& rateType, const QString& sourceCurrency,
-                          const QDate& date);
-
-    // ---- the current line's duty, insurance and excise ---------------------
-    // Each reads the item's rates record; without one the line is left as it is.
+    // ---- the current line's duty, insurance and excise ----------------------
+    // Default mode takes the line's settings from the item's rates first (a
+    // line whose item has none keeps its own).  Every mode then computes the
+    // figure on the bases the rates define.
     void CalcDuty(const QString& item, Mode mode);
     void CalcInsurance(const QString& item, Mode mode);
     void CalcExcise(const QString& item, Mode mode);
+    // The current line after the clerk changed it in the grid: its extended
+    // cost, duty, insurance and excise with its own settings; when the
+    // quantity changed, the order's lines are spread again (every share
+    // moves).  The order's and the bill's totals on the screen follow.
+    void LineChanged(bool quantityChanged);
 
     // ---- freight and charges, totals ----------------------------------------
-    // Spreads the bill's freight and charges over the current order's lines.
+    // Spreads the bill's freight and charges over the current order's lines
+    // against the whole bill (the other orders' stored lines count in the
+    // sums), computes their duty, insurance and excise with their own
+    // settings, and puts the order's and the bill's totals (not stored: the
+    // clerk saves).  Nothing happens without an order on the screen.
     void CalcFreightAndCharges();
-    // After the bill was stored: spreads again over a new current order's
-    // lines, fills its totals, and stores the bill's all-PO totals as the sums
-    // over its stored orders.
+    // After the bill was stored (inside the storing transaction, or in one of
+    // its own): every line of every stored order of the bill spread and
+    // computed again with its own settings, the orders' totals and the bill's
+    // totals stored.  The screen's order is read again afterwards.
     void RecalcFreightAndCharges();
     // The current order's totals from its lines (not written anywhere).
     OrderTotals RefreshPOTotal();
     // The bill's ALLPOVOL, ALLPOWGT, ALLPOAMT <- the all-PO totals (put, not stored).
     void StoreAllPOTotals();
-    // Refresh: recomputes every stored line of the bill, its orders' totals
-    // and the bill's totals.  Refuses while the screen holds unsaved order or
-    // line changes (moving over the orders would discard them).
+    // Refresh: every line of the bill takes its settings, volume and weight
+    // from the item's rates again and is computed again; the lines, the
+    // orders' and the bill's totals are stored in one transaction.  Refused
+    // while the screen holds unsaved changes and on a posted bill.
     void CalcExistingPOs();
 
     // ---- loading an order -----------------------------------------------------
     // Loads the open lines of purchase order poNumber into the bill (the
     // order's number is in the orders data source's key): copies them, looks
-    // up units, price lists, rates and the exchange rate, spreads freight and
-    // charges and computes duty, insurance and excise, in one transaction on
-    // the company link; the lines stay pending until the bill is saved.  An
-    // order already on the bill only has its totals added to the all-PO
-    // totals.  Answers false (nothing done) for a blank number.
+    // up units, price lists, rates and the exchange rate, and computes them
+    // against the whole bill, in one transaction on the company link; the
+    // lines stay pending until the bill is saved.  An order already on the
+    // bill is only shown.  Answers false (nothing done) for a blank number.
     bool DetailInsert(const QString& poNumber);
 
-    // ---- running totals kept for the screen ---------------------------------
+    // Told how far a computation of the whole bill has come (lines and
+    // orders written so far, of all), after each block it writes: for a
+    // progress display on a large bill.
+    void setProgress(std::function<void(int done, int total)> progress) { progress_ = std::move(progress); }
+
+    // Whether the bill has lines to spread over: the order on the screen's,
+    // or stored ones of its orders.
+    bool BillHasLines();
+
+    // ---- totals for the screen -------------------------------------------------
+    // The all-PO totals are the sums over the bill's orders (the stored ones
+    // and the one on the screen); they are computed whenever the figures
+    // change, so there is nothing to reset between bills.
     AllPOTotals& allPOTotals() { return allPO_; }
     void resetAllPOTotals() { allPO_ = {}; }
     const OrderTotals& orderTotals() const { return orderTotals_; }
 
-    // The total the bill's basis spreads by: TOTVOL, TOTWGT, or (bases 2, 3)
-    // the bill's total stock quantity or extended cost over its stored lines
-    // and the current order's lines.
-    double basisTotal();
-
 private:
     struct Rates;
+    struct Rate {
+        Exact rate;
+        int operation = 1;
+    };
     class Run;
+    struct BillSums;
 
+    // ---- rates, prices, exchange rates (landed_cost.cpp)
     const Rates* ratesOf(const QString& item);
-    void duty(const Rates& r, Mode mode);
-    void insurance(const Rates& r, Mode mode);
-    void excise(const Rates& r, Mode mode);
-    // The current line's duty, insurance and excise from its item's rates
-    // (default mode); a line whose item has no rates record keeps them.
-    void chargesByRates(const QString& item);
-    // The item's default price list (LX0303): the item number as the price
-    // lists keep it, the list and its currency; none when it has none.
+    Rate exchangeRate(const QString& currency);
+    Exact toHome(const Exact& amount, const QString& currency);
+    // Stocking units in one `unit` of the item (IC0750); 1 for a blank unit
+    // or one the item does not know.
+    Exact unitFactor(const QString& item, const QString& unit);
     struct PriceListKey {
         QString item, list, currency;
     };
     std::optional<PriceListKey> defaultListOf(const QString& item);
-    // The price of the item's default price list into the line's OLDSPRICE.
-    void defaultPriceList(const QString& item);
-    // Reads the price (IC0480) of a key; false when there is none.
     bool readPrice(const PriceListKey& key);
-    double share(double basisValue, double total) const;
-    double lineBasisValue(kv::ui::FieldHost& h, int basis) const;
+    // The price per stocking unit, in the home currency, of the item in a
+    // list and currency; the item's default list's when it has none there; 0
+    // without either.
+    Exact homeUnitPrice(const QString& item, const QString& currency, const QString& list);
+    Exact defaultListHomeUnitPrice(const QString& item);
+    // The order's unit cost per order unit in the home currency, from the
+    // line's foreign cost and the order's rate.
+    Exact homeOrderUnitCost(kv::ui::FieldHost* ln);
+    // QTY x that, 3 decimals: the line's EXTENDED.
+    Exact extendedCost(kv::ui::FieldHost* ln);
+
+    // ---- one line (line_charges.cpp)
+    void settingsFromRates(kv::ui::FieldHost* ln, const Rates& r, bool duty, bool insurance, bool excise);
+    void duty(kv::ui::FieldHost* ln, const Rates* r);
+    void insurance(kv::ui::FieldHost* ln, const Rates* r);
+    void excise(kv::ui::FieldHost* ln, const Rates* r);
+    // Extended cost, duty, insurance and excise of a line (settings from the
+    // rates first in default mode).
+    void computeLine(kv::ui::FieldHost* ln, Mode mode);
+    // VOLUME and WEIGHT per stocking unit from the item's rates.
+    void measuresFromRates(kv::ui::FieldHost* ln);
+
+    // ---- spreading (order_spread.cpp, refresh.cpp)
     int basis() const;
     bool exactSpread() const;
-    void spreadCurrentOrder(bool addToTotals);
-    void putOrderTotals(const OrderTotals& t);
-    AllPOTotals storedOrderSums(const QString& billNo);
+    Exact measure(kv::ui::FieldHost* ln, int basis);
+    BillSums otherOrders(const QString& billNo, const QString& current);
+    void spreadCurrentOrder(Mode mode);
+    void computeStoredBill(Mode mode);
+    void putOrderTotals(kv::ui::FieldHost* order, const OrderTotals& t);
     void refreshGrid();
 
     kv::ui::KestavSession* session_;
@@ -182,13 +225,16 @@ private:
     Sources src_;
     Views v_;
     std::function<void()> refreshGrid_;
+    std::function<void(int, int)> progress_;
     AllPOTotals allPO_;
     OrderTotals orderTotals_;
-    // Rates records and prices read during one calculation (an entry point
-    // and what it calls): each is read once; nothing changes them meanwhile.
+    // What one calculation (an entry point and what it calls) reads once:
+    // rates records, prices, units, exchange rates, order rates.  Nothing
+    // changes them meanwhile.
     bool running_ = false;
     QHash<QString, std::shared_ptr<const Rates>> ratesCache_;
-    QHash<QString, double> priceCache_;
+    QHash<QString, Exact> priceCache_, factorCache_;
+    QHash<QString, Rate> rateCache_, orderRateCache_;
 };
 
 }  // namespace kv::screen::calc

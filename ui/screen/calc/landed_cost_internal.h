@@ -1,5 +1,6 @@
-// What the files of LandedCost share: the rates record as read once, and the
-// guard that marks one calculation run.
+// What the files of LandedCost share: the rates record as read once, the
+// guard that marks one calculation run, and the sums of a line into its
+// order's totals.
 #pragma once
 
 #include "calc_fields.h"
@@ -15,8 +16,7 @@ struct LandedCost::Rates {
     int applyDuty = 0, applyExcise = 0, exciseItem = 0, applyInsurance = 0;
     int insurOnDuty = 0, insurOnFreight = 0, insurOnWharfage = 0, insurOnDelivery = 0, insurOnMisc = 0,
         insurOnCost = 0;
-    double unitWeight = 0, volume = 0, duty = 0, dutyAmount = 0, excise = 0, exciseAmount = 0, insurance = 0,
-           insuranceAmount = 0;
+    Exact unitWeight, volume, duty, dutyAmount, excise, exciseAmount, insurance, insuranceAmount;
 };
 
 // One calculation run: the outermost entry point forgets what it read when
@@ -29,6 +29,9 @@ public:
         lc_.running_ = false;
         lc_.ratesCache_.clear();
         lc_.priceCache_.clear();
+        lc_.factorCache_.clear();
+        lc_.rateCache_.clear();
+        lc_.orderRateCache_.clear();
     }
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
@@ -38,12 +41,19 @@ private:
     bool outer_;
 };
 
+// Sums over some of the bill's lines and orders: the measure of the basis in
+// use, the lines' volume and weight, and the orders' totals.
+struct LandedCost::BillSums {
+    Exact measure, volume, weight;
+    AllPOTotals orders;
+};
+
 // Adds a line's figures to an order's totals; the amount is TOTALFRGHT +
 // ADDEXTNCST + TOTALDUTY + TOTALINSUR + TOTALETAX.
 inline void addLine(OrderTotals& t, kv::ui::ViewInstance& e) {
-    const double freight = num(e, line::TOTALFRGHT), charges = num(e, line::ADDEXTNCST),
-                 duty = num(e, line::TOTALDUTY), insurance = num(e, line::TOTALINSUR),
-                 excise = num(e, line::TOTALETAX);
+    const Exact freight = num(e, line::TOTALFRGHT), charges = num(e, line::ADDEXTNCST),
+                duty = num(e, line::TOTALDUTY), insurance = num(e, line::TOTALINSUR),
+                excise = num(e, line::TOTALETAX);
     t.volume += num(e, line::TOTALVOL);
     t.weight += num(e, line::TOTALWGT);
     t.freight += freight;
@@ -53,5 +63,15 @@ inline void addLine(OrderTotals& t, kv::ui::ViewInstance& e) {
     t.excise += excise;
     t.amount += freight + charges + duty + insurance + excise;
 }
+
+inline void addOrder(AllPOTotals& all, const OrderTotals& t) {
+    all.volume += t.volume;
+    all.weight += t.weight;
+    all.amount += t.amount;
+}
+
+// A filter on the bill's number, and on the bill's number and an order's.
+QString billFilter(const QString& billNo);
+QString orderFilter(const QString& billNo, const QString& poNumber);
 
 }  // namespace kv::screen::calc

@@ -1,19 +1,20 @@
 // Loading a purchase order into the bill (DetailInsert): its open lines are
 // copied from the purchasing module and completed from the inventory module
-// and the item rates, then the bill's freight and charges are spread and the
-// lines' duty, insurance and excise computed, in one transaction on the
-// company link.  The lines and the order stay pending in the data sources
-// until the clerk saves the bill.
+// and the item rates, then the bill's freight and charges are spread over
+// them against the whole bill and their duty, insurance and excise computed,
+// in one transaction on the company link.  The lines and the order stay
+// pending in the data sources until the clerk saves the bill.
 //
-// A line's VOLUME and WEIGHT are per stocking unit: the rates record's
-// figure divided by the factor of its unit (stocking units in that unit).
-// The line view multiplies them by SQTY, and every share takes SQTY, so an
-// item ordered in cases counts its bottles once.
+// Every per-unit figure of a line is per stocking unit: COST is the order's
+// unit cost in the home currency over the line's factor, VOLUME and WEIGHT
+// the rates' figures over the factor of their unit, OLDSPRICE the default
+// list's price over the factor of the list's price unit (in the list's
+// currency).  A line carries its volume and its weight whatever the bill's
+// basis, so the basis may change afterwards.
 //
-// The stored lines of the bill's other orders are left as they are (their
-// shares change with the bill's new total; Refresh computes them again).
+// The stored lines of the bill's other orders are computed again when the
+// bill is saved.
 #include "calc_fields.h"
-#include "filter_text.h"
 #include "kestav_dblink.h"
 #include "kestav_view.h"
 #include "landed_cost_internal.h"
@@ -21,15 +22,12 @@
 
 namespace kv::screen::calc {
 
-namespace ft = kv::ui::filter_text;
-
 bool LandedCost::DetailInsert(const QString& poNumber) {
     if (poNumber.trimmed().isEmpty()) return false;
     Run run(*this);
     kv::ui::KestavDataSource *bills = src_.bills, *orders = src_.orders, *lines = src_.lines;
     EventsOff linesOff(lines);
     const QString billNo = text(bills, bill::FREIGHTNO);
-    const int b = basis();
 
     // The number is normally in the order's key already (the clerk typed it);
     // putting it again would only raise the key's events once more.
@@ -44,130 +42,94 @@ bool LandedCost::DetailInsert(const QString& poNumber) {
     // there (a different key would drop them as another order's).
     putKey(lines, line::FREIGHTNO, billNo);
     putKey(lines, line::PONUMBER, poNumber);
-    if (!orders->Read()) {
-        try {
-            link_->inTransaction([&] {
-                kv::ui::KestavView *poh = v_.poHeaders, *pol = v_.poLines;
-                poh->setOrder(poh::kByNumber);
-                putKey(poh, poh::PONUMBER, poNumber);
-                if (!poh->Read())
-                    throw kv::ui::UiError(KV_NOT_FOUND, QStringLiteral("Landed cost"),
-                                          QStringLiteral("Purchase order %1 was not found.").arg(poNumber));
-                // The order's vendor and date as the screen shows them: stored
-                // with the order however the bill is entered.
-                {
-                    EventsOff ordersOff(orders);
-                    putValue(orders, order::POVENDNAME, poh->fieldValue(poh::VDNAME));
-                    putValue(orders, order::PODATE, poh->fieldValue(poh::DATE));
-                }
-                const double orderRate = num(poh, poh::RATE);
-                const bool multiply = flag(poh, poh::RATEOPER) == 1;
-                const QString home = link_->homeCurrency(), rateType = link_->rateType();
-                const QDate billDate = bills->fieldValue(bill::FREIGHTDT).toDate();
-                double volume = 0, weight = 0;
-                for (bool ok = pol->GoTop(); ok; ok = pol->GoNext()) {
-                    if (flag(pol, pol::COMPLETION) != 0) continue;
-                    lines->Init();
-                    const QString item = text(pol, pol::ITEMNO);
-                    putValue(lines, line::LINENO, pol->fieldValue(pol::LINENO));
-                    putValue(lines, line::ITEMNO, item);
-                    putValue(lines, line::ITEMDESC, pol->fieldValue(pol::ITEMDESC));
-                    putValue(lines, line::VENDITEMNO, pol->fieldValue(pol::VENDITEMNO));
-                    putValue(lines, line::FACTOR, pol->fieldValue(pol::CONVERSION));
-                    putValue(lines, line::QTY, pol->fieldValue(pol::OUTSTANDING));
-                    putValue(lines, line::SQTY, pol->fieldValue(pol::SOUTSTANDING));
-                    putValue(lines, line::ORDERUNIT, pol->fieldValue(pol::ORDERUNIT));
-                    putValue(lines, line::FGNCOST, pol->fieldValue(pol::UNITCOST));
-                    putValue(lines, line::LOCATION, pol->fieldValue(pol::LOCATION));
-                    putValue(lines, line::COMPLETION, 1);
-                    // The unit cost in the home currency, by the order's rate.
-                    const double foreign = num(lines, line::FGNCOST);
-                    putFigure(lines, line::COST, multiply ? orderRate * foreign : (orderRate != 0 ? foreign / orderRate : 0));
-                    putFigure(lines, line::EXTENDED, num(lines, line::QTY) * num(lines, line::COST));
-
-                    // The item's stocking unit and its default price list's price
-                    // and markup (looked up by the number the price lists use).
-                    // The rate into the price list's currency is put first: the
-                    // markup's put computes the new selling price with it (put
-                    // after, it would wait for a later change, and a line that
-                    // gets no freight would keep a new price of 0).
-                    QString priceCurrency = home;
-                    bool priced = false;
-                    kv::ui::KestavView* items = v_.items;
-                    kv::ui::KestavView* p = v_.prices;
-                    items->setOrder(icitem::kByUnformatted);
-                    putKey(items, icitem::UNFMTITEM, item);
-                    const bool known = items->Read();
-                    if (known) {
-                        const std::optional<PriceListKey> list = defaultListOf(text(items, icitem::UNFMTITEM));
-                        priced = list && readPrice(*list);
-                        if (priced) priceCurrency = text(p, icpric::CURRENCY);
-                    }
-                    // New prices are in the price list's currency.
-                    putFigure(lines, line::EXCHRATE, GetExchangeRate(home, rateType, priceCurrency, billDate));
-                    putValue(lines, line::RATEOPER, GetExchangeOp(home, rateType, priceCurrency, billDate));
-                    if (known) putValue(lines, line::STOCKUNIT, items->fieldValue(icitem::STOCKUNIT));
-                    if (priced) {
-                        putValue(lines, line::PRICELIST, p->fieldValue(icpric::PRICELIST));
-                        putValue(lines, line::MARKUP, p->fieldValue(icpric::MARKUP));
-                        putValue(lines, line::OLDSPRICE, p->fieldValue(icpric::UNITPRICE));
-                    }
-
-                    if (const Rates* r = ratesOf(item)) {
-                        putValue(lines, line::APPLYDUTY, r->applyDuty);
-                        putFigure(lines, line::DUTY, r->duty);
-                        // Per stocking unit: the rate's figure over its unit's factor.
-                        auto perStockingUnit = [&](const QString& unit, double figure, int32_t field) {
-                            kv::ui::KestavView* u = v_.units;
-                            putKey(u, icunit::ITEMNO, item);
-                            putKey(u, icunit::UNIT, unit);
-                            if (!u->Read()) return;
-                            const double factor = num(u, icunit::CONVERSION);
-                            putFigure(lines, field, factor != 0 ? figure / factor : 0);
-                        };
-                        if (b == 0 && r->applyVolume == 1) perStockingUnit(r->volumeUnit, r->volume, line::VOLUME);
-                        else if (b != 0 && r->applyVolume != 1) perStockingUnit(r->weightUnit, r->unitWeight, line::WEIGHT);
-                    }
-                    volume += num(lines, line::SQTY) * num(lines, line::VOLUME);
-                    weight += num(lines, line::SQTY) * num(lines, line::WEIGHT);
-                    lines->Insert();
-                }
-                // The bill's other orders, as stored.
-                kv::ui::KestavView* stored = v_.storedLines;
-                stored->setOrder(0);
-                stored->Browse(ft::equals(QStringLiteral("FREIGHTNO"), billNo), true);
-                for (bool ok = stored->GoTop(); ok; ok = stored->GoNext()) {
-                    volume += num(stored, line::SQTY) * num(stored, line::VOLUME);
-                    weight += num(stored, line::SQTY) * num(stored, line::WEIGHT);
-                }
-                stored->Browse(QString(), true);
-                if (b == 0) putFigure(bills, bill::TOTVOL, volume);
-                else if (b == 1) putFigure(bills, bill::TOTWGT, weight);
-
-                spreadCurrentOrder(false);
-                OrderTotals t;
-                for (bool ok = lines->GoTop(); ok; ok = lines->GoNext()) {
-                    chargesByRates(text(lines, line::ITEMNO));
-                    lines->Update();
-                    addLine(t, *lines->engine());
-                }
-                {
-                    EventsOff ordersOff(orders);
-                    putOrderTotals(t);
-                }
-                refreshGrid();
-            });
-        } catch (...) {
-            // None of the order's lines stays pending.
-            lines->RevisionCancel(1);
-            throw;
-        }
+    if (orders->Read()) {
+        // Already on the bill: shown with its stored figures; the bill's
+        // all-order totals are the sums over its orders.
+        const OrderTotals t = RefreshPOTotal();
+        allPO_ = otherOrders(billNo, poNumber.trimmed()).orders;
+        addOrder(allPO_, t);
+        StoreAllPOTotals();
+        return true;
     }
-    const OrderTotals t = RefreshPOTotal();
-    allPO_.volume += t.volume;
-    allPO_.weight += t.weight;
-    allPO_.amount += t.amount;
-    StoreAllPOTotals();
+    try {
+        link_->inTransaction([&] {
+            kv::ui::KestavView *poh = v_.poHeaders, *pol = v_.poLines;
+            poh->setOrder(poh::kByNumber);
+            putKey(poh, poh::PONUMBER, poNumber);
+            if (!poh->Read())
+                throw kv::ui::UiError(KV_NOT_FOUND, QStringLiteral("Landed cost"),
+                                      QStringLiteral("Purchase order %1 was not found.").arg(poNumber));
+            // The order's vendor and date as the screen shows them: stored
+            // with the order however the bill is entered.
+            {
+                EventsOff ordersOff(orders);
+                putValue(orders, order::POVENDNAME, poh->fieldValue(poh::VDNAME));
+                putValue(orders, order::PODATE, poh->fieldValue(poh::DATE));
+            }
+            // The order's rate converts its unit costs (field 63: 1
+            // multiplies into the home currency, any other value divides).
+            const Rate orderRate{num(poh, poh::RATE), flag(poh, poh::RATEOPER) == 1 ? 1 : 2};
+            orderRateCache_.insert(poNumber.trimmed(), orderRate);
+            const QString home = link_->homeCurrency();
+            for (bool ok = pol->GoTop(); ok; ok = pol->GoNext()) {
+                if (flag(pol, pol::COMPLETION) != 0) continue;
+                lines->Init();
+                const QString item = text(pol, pol::ITEMNO);
+                putValue(lines, line::LINENO, pol->fieldValue(pol::LINENO));
+                putValue(lines, line::ITEMNO, item);
+                putValue(lines, line::ITEMDESC, pol->fieldValue(pol::ITEMDESC));
+                putValue(lines, line::VENDITEMNO, pol->fieldValue(pol::VENDITEMNO));
+                putValue(lines, line::FACTOR, pol->fieldValue(pol::CONVERSION));
+                putValue(lines, line::QTY, pol->fieldValue(pol::OUTSTANDING));
+                putValue(lines, line::ORDERUNIT, pol->fieldValue(pol::ORDERUNIT));
+                putValue(lines, line::FGNCOST, pol->fieldValue(pol::UNITCOST));
+                putValue(lines, line::LOCATION, pol->fieldValue(pol::LOCATION));
+                putValue(lines, line::COMPLETION, 1);
+                // The unit cost per stocking unit in the home currency.
+                const Exact perOrderUnit = homeOrderUnitCost(lines);
+                putFigure(lines, line::COST, quotientOrZero(perOrderUnit, num(lines, line::FACTOR)));
+
+                // The item's stocking unit and its default price list's price
+                // (per stocking unit, in the list's currency) and markup,
+                // looked up by the number the price lists use.  The rate into
+                // the list's currency is put first: the markup's put computes
+                // the new selling price with it.
+                QString priceCurrency = home;
+                bool priced = false;
+                Exact oldPrice = 0;
+                kv::ui::KestavView* items = v_.items;
+                kv::ui::KestavView* p = v_.prices;
+                items->setOrder(icitem::kByUnformatted);
+                putKey(items, icitem::UNFMTITEM, item);
+                const bool known = items->Read();
+                if (known) {
+                    putValue(lines, line::STOCKUNIT, items->fieldValue(icitem::STOCKUNIT));
+                    const std::optional<PriceListKey> list = defaultListOf(text(items, icitem::UNFMTITEM));
+                    priced = list && readPrice(*list);
+                    if (priced) {
+                        priceCurrency = text(p, icpric::CURRENCY);
+                        oldPrice = num(p, icpric::UNITPRICE) / unitFactor(item, text(p, icpric::PRICEUNIT));
+                    }
+                }
+                const Rate listRate = exchangeRate(priceCurrency);
+                putFigure(lines, line::EXCHRATE, listRate.rate);
+                putValue(lines, line::RATEOPER, listRate.operation);
+                if (priced) {
+                    putValue(lines, line::PRICELIST, p->fieldValue(icpric::PRICELIST));
+                    putValue(lines, line::MARKUP, p->fieldValue(icpric::MARKUP));
+                    putFigure(lines, line::OLDSPRICE, oldPrice);
+                }
+                measuresFromRates(lines);
+                if (const Rates* r = ratesOf(item)) settingsFromRates(lines, *r, true, true, true);
+                lines->Insert();
+            }
+            spreadCurrentOrder(Mode::Default);
+        });
+    } catch (...) {
+        // None of the order's lines stays pending.
+        lines->RevisionCancel(1);
+        throw;
+    }
     return true;
 }
 

@@ -1,15 +1,13 @@
-// Spreading the bill's freight and charges over the current order's lines,
-// and the order's and the bill's totals.
+// Spreading the bill's freight and charges over the order on the screen,
+// against the whole bill, and the order's and the bill's totals as the
+// screen shows them before the clerk saves.
 //
-// A line's share is its basis figure over the bill's total: SQTY x VOLUME /
-// TOTVOL (basis 0), SQTY x WEIGHT / TOTWGT (1), SQTY / the bill's stock
-// quantity (2), EXTENDED / the bill's extended cost (3); 0 when the total is
-// not above 0.  The quantity is the stock quantity SQTY wherever the share
-// is computed, because VOLUME and WEIGHT are per stocking unit: an item
-// ordered in cases takes the share of its bottles, whichever calculation
-// computes it.
+// A line's share is its measure over the sum of the measures of every line
+// of the bill: its TOTALVOL (basis 0), TOTALWGT (1), SQTY (2) or EXTENDED (3).
+// The bill's other orders are read as stored (their lines follow at Save,
+// when the whole bill is computed again); the order on the screen is read
+// from the lines data source, its pending lines included.
 #include "calc_fields.h"
-#include "filter_text.h"
 #include "kestav_view.h"
 #include "landed_cost_internal.h"
 #include "record_access.h"
@@ -17,102 +15,148 @@
 
 namespace kv::screen::calc {
 
-namespace ft = kv::ui::filter_text;
-
-namespace {
-
-QString billFilter(const QString& billNo) { return ft::equals(QStringLiteral("FREIGHTNO"), billNo); }
-QString orderFilter(const QString& billNo, const QString& poNumber) {
-    return ft::allOf({ft::equals(QStringLiteral("FREIGHTNO"), billNo), ft::equals(QStringLiteral("PONUMBER"), poNumber)});
-}
-}  // namespace
-
-// The line's extended cost: QTY x COST by the decimal rule (3 decimals), the
-// figure the cost basis spreads by (kept in EXTENDED).
-static double extendedCost(kv::ui::ViewInstance& e) { return decimalRule(num(e, line::QTY) * num(e, line::COST), 3); }
-
-double LandedCost::lineBasisValue(kv::ui::FieldHost& h, int b) const {
-    kv::ui::ViewInstance& e = *h.engine();
+// The extended cost is taken as computeLine will store it, from the line's
+// quantity as it is now.
+Exact LandedCost::measure(kv::ui::FieldHost* ln, int b) {
     switch (b) {
-        case 0: return num(e, line::SQTY) * num(e, line::VOLUME);
-        case 1: return num(e, line::SQTY) * num(e, line::WEIGHT);
-        case 2: return num(e, line::SQTY);
-        case 3: return extendedCost(e);
+        case 0: return num(ln, line::TOTALVOL);
+        case 1: return num(ln, line::TOTALWGT);
+        case 2: return num(ln, line::SQTY);
+        case 3: return extendedCost(ln);
         default: return 0;
     }
 }
 
-double LandedCost::share(double basisValue, double total) const { return total > 0 ? basisValue / total : 0; }
-
-double LandedCost::basisTotal() {
+// The stored lines and orders of the bill other than `current`.
+LandedCost::BillSums LandedCost::otherOrders(const QString& billNo, const QString& current) {
+    BillSums sums;
     const int b = basis();
-    if (b == 0) return num(src_.bills, bill::TOTVOL);
-    if (b == 1) return num(src_.bills, bill::TOTWGT);
-    if (b != 2 && b != 3) return 0;
-    // The stored lines of the bill's other orders, then the current order's
-    // lines as the screen holds them (pending ones included).
-    const QString billNo = text(src_.bills, bill::FREIGHTNO);
-    const QString current = text(src_.orders, order::PONUMBER);
-    double total = 0;
     kv::ui::KestavView* stored = v_.storedLines;
+    stored->setOrder(0);
     stored->Browse(billFilter(billNo), true);
-    for (bool ok = stored->GoTop(); ok; ok = stored->GoNext())
-        if (text(stored, line::PONUMBER) != current) total += lineBasisValue(*stored, b);
+    for (bool ok = stored->GoTop(); ok; ok = stored->GoNext()) {
+        if (text(stored, line::PONUMBER).trimmed() == current) continue;
+        sums.measure += measure(stored, b);
+        sums.volume += num(stored, line::TOTALVOL);
+        sums.weight += num(stored, line::TOTALWGT);
+    }
     stored->Browse(QString(), true);
-    src_.lines->silently([&](kv::ui::ViewInstance& e) {
-        for (bool ok = e.goTop(); ok; ok = e.goNext()) total += lineBasisValue(*src_.lines, b);
-    });
-    return total;
+    kv::ui::KestavView* orders = v_.storedOrders;
+    orders->setOrder(0);
+    orders->Browse(billFilter(billNo), true);
+    for (bool ok = orders->GoTop(); ok; ok = orders->GoNext()) {
+        if (text(orders, order::PONUMBER).trimmed() == current) continue;
+        sums.orders.volume += num(orders, order::POVOLUME);
+        sums.orders.weight += num(orders, order::POWEIGHT);
+        sums.orders.amount += num(orders, order::POAMOUNT);
+    }
+    orders->Browse(QString(), true);
+    return sums;
 }
 
-// Spreads the freight and charges over the current order's lines; with
-// addToTotals the lines' figures are summed into orderTotals_.
-void LandedCost::spreadCurrentOrder(bool addToTotals) {
-    kv::ui::KestavDataSource* lines = src_.lines;
-    EventsOff off(lines);
+void LandedCost::spreadCurrentOrder(Mode mode) {
+    kv::ui::KestavDataSource *bills = src_.bills, *lines = src_.lines;
+    const QString billNo = text(bills, bill::FREIGHTNO);
+    const QString current = text(src_.orders, order::PONUMBER).trimmed();
+    const BillSums others = otherOrders(billNo, current);
     const int b = basis();
-    const double total = basisTotal();
-    std::vector<double> shares;
+
+    EventsOff off(lines);
+    const bool had = lines->exists();
+    const QByteArray mark = had ? lines->recordBookMark() : QByteArray();
+    std::vector<Exact> measures;
+    Exact volume = others.volume, weight = others.weight;
     lines->silently([&](kv::ui::ViewInstance& e) {
-        for (bool ok = e.goTop(); ok; ok = e.goNext()) shares.push_back(share(lineBasisValue(*lines, b), total));
+        for (bool ok = e.goTop(); ok; ok = e.goNext()) {
+            measures.push_back(measure(lines, b));
+            volume += num(e, line::TOTALVOL);
+            weight += num(e, line::TOTALWGT);
+        }
     });
-    const double freight = num(src_.bills, bill::FREIGHTAMT);
-    const double charges =
-        num(src_.bills, bill::WARFAMT) + num(src_.bills, bill::DELIVAMT) + num(src_.bills, bill::EXTRAAMT);
-    std::optional<double> freightTarget, chargesTarget;
-    if (exactSpread()) {
-        // Other orders' lines keep their figures until Refresh: the exact
-        // target of this order is its part of the bill's amounts.
-        const QString billNo = text(src_.bills, bill::FREIGHTNO), current = text(src_.orders, order::PONUMBER);
-        bool whole = true;
-        kv::ui::KestavView* stored = v_.storedLines;
-        stored->Browse(billFilter(billNo), true);
-        for (bool ok = stored->GoTop(); ok && whole; ok = stored->GoNext())
-            whole = text(stored, line::PONUMBER) == current;
-        stored->Browse(QString(), true);
-        freightTarget = exactTarget(shares, freight, whole);
-        chargesTarget = exactTarget(shares, charges, whole);
+    Exact total = others.measure;
+    for (const Exact& m : measures) total += m;
+    {
+        // The bill keeps both totals; the header shows the one in use.
+        EventsOff billOff(bills);
+        putFigure(bills, bill::TOTVOL, volume);
+        putFigure(bills, bill::TOTWGT, weight);
     }
-    const std::vector<double> freights = spreadAmount(shares, freight, freightTarget);
-    const std::vector<double> chargeParts = spreadAmount(shares, charges, chargesTarget);
+
+    const Exact freight = num(bills, bill::FREIGHTAMT);
+    const Exact charges = num(bills, bill::WARFAMT) + num(bills, bill::DELIVAMT) + num(bills, bill::EXTRAAMT);
+    std::optional<Exact> freightTarget, chargesTarget;
+    if (exactSpread()) {
+        // The other orders are spread exactly with the whole bill at Save;
+        // this order's lines add up to its part of the bill meanwhile.
+        const bool whole = sgn(others.measure) == 0;
+        freightTarget = exactTarget(measures, total, freight, whole);
+        chargesTarget = exactTarget(measures, total, charges, whole);
+    }
+    const std::vector<Exact> freights = spreadAmount(measures, total, freight, freightTarget);
+    const std::vector<Exact> chargeParts = spreadAmount(measures, total, charges, chargesTarget);
+    OrderTotals t;
     size_t i = 0;
-    for (bool ok = lines->GoTop(); ok && i < shares.size(); ok = lines->GoNext(), ++i) {
+    for (bool ok = lines->GoTop(); ok && i < measures.size(); ok = lines->GoNext(), ++i) {
         putFigure(lines, line::TOTALFRGHT, freights[i]);
         putFigure(lines, line::ADDEXTNCST, chargeParts[i]);
-        putFigure(lines, line::EXTENDED, extendedCost(*lines->engine()));
+        computeLine(lines, mode);
         lines->Update();
-        lines->fields()->Refresh();
-        if (addToTotals) addLine(orderTotals_, *lines->engine());
+        addLine(t, *lines->engine());
     }
+    if (had) lines->GoToBookMark(mark);
+    lines->fields()->Refresh();
+    {
+        EventsOff ordersOff(src_.orders);
+        putOrderTotals(src_.orders, t);
+    }
+    orderTotals_ = t;
+    allPO_ = others.orders;
+    addOrder(allPO_, t);
+    StoreAllPOTotals();
+    refreshGrid();
 }
 
 void LandedCost::CalcFreightAndCharges() {
     Run run(*this);
-    spreadCurrentOrder(false);
+    if (text(src_.orders, order::PONUMBER).trimmed().isEmpty()) return;
+    spreadCurrentOrder(Mode::OwnSettings);
 }
 
-void LandedCost::putOrderTotals(const OrderTotals& t) {
-    kv::ui::KestavDataSource* o = src_.orders;
+void LandedCost::LineChanged(bool quantityChanged) {
+    Run run(*this);
+    if (quantityChanged) {
+        // Every share moves with the bill's sums.
+        spreadCurrentOrder(Mode::OwnSettings);
+        return;
+    }
+    {
+        EventsOff off(src_.lines);
+        computeLine(src_.lines, Mode::OwnSettings);
+    }
+    const OrderTotals t = RefreshPOTotal();
+    {
+        EventsOff ordersOff(src_.orders);
+        putOrderTotals(src_.orders, t);
+    }
+    const BillSums others = otherOrders(text(src_.bills, bill::FREIGHTNO), text(src_.orders, order::PONUMBER).trimmed());
+    allPO_ = others.orders;
+    addOrder(allPO_, t);
+    StoreAllPOTotals();
+}
+
+bool LandedCost::BillHasLines() {
+    bool has = false;
+    src_.lines->silently([&](kv::ui::ViewInstance& e) { has = e.goTop(); });
+    if (has) return true;
+    kv::ui::KestavView* stored = v_.storedLines;
+    stored->setOrder(0);
+    stored->Browse(billFilter(text(src_.bills, bill::FREIGHTNO)), true);
+    has = stored->GoTop();
+    stored->Browse(QString(), true);
+    return has;
+}
+
+void LandedCost::putOrderTotals(kv::ui::FieldHost* o, const OrderTotals& t) {
     putFigure(o, order::POVOLUME, t.volume);
     putFigure(o, order::POWEIGHT, t.weight);
     putFigure(o, order::POFREIGHT, t.freight);
@@ -121,55 +165,6 @@ void LandedCost::putOrderTotals(const OrderTotals& t) {
     putFigure(o, order::POINSUR, t.insurance);
     putFigure(o, order::POEXCISE, t.excise);
     putFigure(o, order::POAMOUNT, t.amount);
-}
-
-AllPOTotals LandedCost::storedOrderSums(const QString& billNo) {
-    AllPOTotals sums;
-    kv::ui::KestavView* stored = v_.storedOrders;
-    stored->Browse(billFilter(billNo), true);
-    for (bool ok = stored->GoTop(); ok; ok = stored->GoNext()) {
-        sums.volume += num(stored, order::POVOLUME);
-        sums.weight += num(stored, order::POWEIGHT);
-        sums.amount += num(stored, order::POAMOUNT);
-    }
-    stored->Browse(QString(), true);
-    return sums;
-}
-
-void LandedCost::RecalcFreightAndCharges() {
-    Run run(*this);
-    orderTotals_ = {};
-    const bool newOrder = !src_.orders->exists();
-    bool hasLines = false;
-    src_.lines->silently([&](kv::ui::ViewInstance& e) { hasLines = e.goTop(); });
-    if (newOrder && hasLines) {
-        const QByteArray mark = src_.lines->recordBookMark();
-        const bool had = src_.lines->exists();
-        spreadCurrentOrder(true);
-        putOrderTotals(orderTotals_);
-        if (had) src_.lines->GoToBookMark(mark);
-        refreshGrid();
-    }
-    // The bill's all-PO totals are the sums over its stored orders (and the
-    // order on the screen while it is not stored yet), whatever totals were
-    // running before the save; the bill is stored with them.
-    const QString billNo = text(src_.bills, bill::FREIGHTNO);
-    allPO_ = storedOrderSums(billNo);
-    if (newOrder) {
-        allPO_.volume += orderTotals_.volume;
-        allPO_.weight += orderTotals_.weight;
-        allPO_.amount += orderTotals_.amount;
-    }
-    StoreAllPOTotals();
-    if (src_.bills->exists() && src_.bills->dirty()) {
-        // Stored without the change events: they would run this again.
-        EventsOff off(src_.bills);
-        src_.bills->Update();
-    }
-    if (!newOrder) {
-        src_.orders->Read();
-        refreshGrid();
-    }
 }
 
 OrderTotals LandedCost::RefreshPOTotal() {
@@ -188,9 +183,11 @@ OrderTotals LandedCost::RefreshPOTotal() {
 }
 
 void LandedCost::StoreAllPOTotals() {
+    EventsOff off(src_.bills);
     putFigure(src_.bills, bill::ALLPOVOL, allPO_.volume);
     putFigure(src_.bills, bill::ALLPOWGT, allPO_.weight);
     putFigure(src_.bills, bill::ALLPOAMT, allPO_.amount);
+    src_.bills->fields()->Refresh();
 }
 
 }  // namespace kv::screen::calc

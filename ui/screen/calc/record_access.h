@@ -1,32 +1,38 @@
-// Small helpers of the calculations: a field's value as a number, flag or
-// text, puts that store a figure through the decimal rule with the field's
-// decimals, and a guard that switches a data source's change events off and
+// Small helpers of the calculations: a field's value as an exact figure,
+// flag or text, a put that stores a figure rounded to the field's decimals
+// (exact.h), and a guard that switches a data source's change events off and
 // restores them as they were.
 #pragma once
 
 #include <QString>
 #include <QVariant>
 
-#include "decimal_rule.h"
+#include "exact.h"
 #include "kestav_datasource.h"
 #include "kestav_fields.h"
 #include "view_instance.h"
 
 namespace kv::screen::calc {
 
-inline double num(kv::ui::ViewInstance& e, int32_t f) { return e.get(f).toDouble(); }
+inline Exact num(kv::ui::ViewInstance& e, int32_t f) { return exactOf(e.get(f).toString()); }
 inline int flag(kv::ui::ViewInstance& e, int32_t f) { return e.get(f).toInt(); }
 inline QString text(kv::ui::ViewInstance& e, int32_t f) { return e.get(f).toString(); }
 
-inline double num(kv::ui::FieldHost* h, int32_t f) { return num(*h->engine(), f); }
+inline Exact num(kv::ui::FieldHost* h, int32_t f) { return num(*h->engine(), f); }
 inline int flag(kv::ui::FieldHost* h, int32_t f) { return flag(*h->engine(), f); }
 inline QString text(kv::ui::FieldHost* h, int32_t f) { return text(*h->engine(), f); }
 
-// A figure into a decimal field, by the decimal rule with the field's decimals.
-inline void putFigure(kv::ui::FieldHost* h, int32_t f, double value) {
+// The decimals a field keeps.
+inline int decimalsOf(kv::ui::FieldHost* h, int32_t f) {
     const kv::ui::FieldMeta* m = h->engine()->field(f);
-    h->putFieldValue(f, decimalText(value, m ? m->decimals : 0), true);
+    return m ? m->decimals : 0;
 }
+// A figure into a decimal field, rounded once to the field's decimals.
+inline void putFigure(kv::ui::FieldHost* h, int32_t f, const Exact& value) {
+    h->putFieldValue(f, exactText(value, decimalsOf(h, f)), true);
+}
+// The figure as the field would keep it.
+inline Exact asStored(kv::ui::FieldHost* h, int32_t f, const Exact& value) { return rounded(value, decimalsOf(h, f)); }
 inline void putValue(kv::ui::FieldHost* h, int32_t f, const QVariant& value) { h->putFieldValue(f, value, true); }
 // Key values of a look-up: stored as given, without the view's checks.
 inline void putKey(kv::ui::FieldHost* h, int32_t f, const QVariant& value) { h->putFieldValue(f, value, false); }

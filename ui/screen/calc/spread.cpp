@@ -1,37 +1,32 @@
-// Spreading one amount over lines by their shares (see spread.h).
+// Spreading one amount over lines by their measures (see spread.h).
 #include "spread.h"
 
 #include <cstddef>
 
-#include "decimal_rule.h"
-
 namespace kv::screen::calc {
 
-std::vector<double> spreadAmount(const std::vector<double>& shares, double amount,
-                                 std::optional<double> exactTarget) {
-    std::vector<double> out;
-    out.reserve(shares.size());
-    for (double s : shares) out.push_back(decimalRule(amount * s, 3));
+std::vector<Exact> spreadAmount(const std::vector<Exact>& measures, const Exact& total, const Exact& amount,
+                                const std::optional<Exact>& exactTarget) {
+    std::vector<Exact> out(measures.size(), Exact(0));
+    if (sgn(total) <= 0) return out;
+    for (size_t i = 0; i < measures.size(); ++i) out[i] = rounded(amount * measures[i] / total, 3);
     if (!exactTarget || out.empty()) return out;
     size_t largest = 0;
-    double sum = 0;
+    Exact sum = 0;
     for (size_t i = 0; i < out.size(); ++i) {
         sum += out[i];
-        if (shares[i] > shares[largest]) largest = i;
+        if (measures[i] > measures[largest]) largest = i;
     }
-    // Both are sums of 3-decimal figures: the residue is brought back to
-    // 3 decimals so that binary noise does not reach the stored figure.
-    const double residue = decimalRule(*exactTarget - sum, 3);
-    out[largest] = decimalRule(out[largest] + residue, 3);
+    if (sgn(measures[largest]) <= 0) return out;  // nothing was spread
+    out[largest] += *exactTarget - sum;
     return out;
 }
 
-double exactTarget(const std::vector<double>& shares, double amount, bool wholeBill) {
-    double total = 0;
-    for (double s : shares) total += s;
-    // Without a basis (every share 0) nothing is spread, exact or not.
-    if (total <= 0) return 0;
-    return wholeBill ? amount : decimalRule(amount * total, 3);
+Exact exactTarget(const std::vector<Exact>& measures, const Exact& total, const Exact& amount, bool wholeBill) {
+    Exact part = 0;
+    for (const Exact& m : measures) part += m;
+    if (sgn(part) <= 0 || sgn(total) <= 0) return 0;
+    return wholeBill ? amount : rounded(amount * part / total, 3);
 }
 
 }  // namespace kv::screen::calc

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <memory>
 
+#include "bill_checks.h"
 #include "charges.h"
 #include "freight_bill.h"
 #include "kestav_dblink.h"
@@ -74,6 +75,14 @@ QList<PostingMessage> check(const FreightBill& bill, const PostingOptions& optio
     if (basis == 0 && !(bill.header.amount("TOTVOL") == volume)) add(kVolumeDiffers, texts(kVolumeDiffers));
     if (basis == 1 && !(bill.header.amount("TOTWGT") == weight)) add(kWeightDiffers, texts(kWeightDiffers));
 
+    // The stored figures are those the screen computes together: a bill
+    // saved half way (freight changed on another order, say) is refused
+    // before any document takes its figures.
+    const QStringList faults = billAddsUp(bill, options.flag(29) == 1);
+    if (!faults.isEmpty())
+        add(0, QStringLiteral("Freight bill %1 does not add up: %2. Open the bill and press Refresh, then post again.")
+                   .arg(bill.number(), faults.join(QStringLiteral("; "))));
+
     // Every charge above 0 is invoiced to its vendor: the vendor must be
     // given, known to payables and active.
     std::unique_ptr<KestavView> vendors(link.OpenView(QStringLiteral("AP0015")));
@@ -96,29 +105,9 @@ QList<PostingMessage> check(const FreightBill& bill, const PostingOptions& optio
                        .arg(vendor, QLatin1String(c.key), bill.number()));
     }
 
-    // Each bill line is received on its own order line, which must still be
-    // outstanding.
-    std::unique_ptr<KestavView> orders(link.OpenView(QStringLiteral("PO0620")));
-    std::unique_ptr<KestavView> lines(link.OpenView(QStringLiteral("PO0630")));
-    orders->setOrder(1);
-    for (const BillOrder& o : bill.orders) {
-        orders->engine()->put(16, o.number(), false);
-        if (!orders->Read()) {
-            add(0, QStringLiteral("Purchase order %1 of freight bill %2 does not exist in purchasing. "
-                                  "Take it off the bill before posting.")
-                       .arg(o.number(), bill.number()));
-            continue;
-        }
-        const QVariant key = orders->engine()->get(1);
-        for (const FieldRecord& l : o.lines) {
-            lines->engine()->put(1, key, false);
-            lines->engine()->put(2, l.text("LINENO"), false);
-            if (!lines->Read() || lines->engine()->get(158).toInt() == 1)
-                add(0, QStringLiteral("Line %1 of purchase order %2 is no longer outstanding (it was completed or "
-                                      "removed since the bill was entered). Take the line off the bill before posting.")
-                           .arg(l.text("LINENO"), o.number()));
-        }
-    }
+    // Each bill line is received on its own order line: still outstanding,
+    // not above what it has outstanding, at the cost it was entered with.
+    for (const QString& why : receivable(bill, link)) add(0, why);
     return out;
 }
 
@@ -153,24 +142,29 @@ PostingOutcome BillPosting::PostingLCU(const QString& freightNo, PostingProgress
     PostingOutcome outcome;
     FreightBill bill;
     PostingOptions options;
-    try {
-        outcome.messages = readAndCheck(link_, freightNo, texts_, bill, options);
-    } catch (const kv::ui::UiError& e) {
-        outcome.messages << PostingMessage{0, e.description()};
-    } catch (const PostingFault& e) {
-        outcome.messages << PostingMessage{0, e.text()};
-    }
-    if (!outcome.messages.isEmpty()) {
-        report(outcome.messages);
-        return outcome;
-    }
-
-    // One transaction for everything: a failure anywhere rolls back all of
-    // it, so the bill stays unposted with no document created, and may be
-    // posted again once the cause is mended.
+    // One transaction for everything, the checks included: they see the bill
+    // as it is stored when posting writes, whatever another desk saved
+    // meanwhile.  A refusal or a failure anywhere rolls all of it back, so
+    // the bill stays unposted with no document created, and may be posted
+    // again once the cause is mended.
     int level = 0;
+    auto rollback = [&] {
+        if (!level) return;
+        try {
+            link_.TransactionRollback(level);
+        } catch (const kv::ui::UiError&) {
+            // The connection is gone; the database rolls back on its own.
+        }
+        level = 0;
+    };
     try {
         level = link_.TransactionBegin();
+        outcome.messages = readAndCheck(link_, freightNo, texts_, bill, options);
+        if (!outcome.messages.isEmpty()) {
+            rollback();
+            report(outcome.messages);
+            return outcome;
+        }
         PostingRun run(session_, link_, bill, options, progress);
         run.ReceivePO();
         run.RaiseAdjustment();
@@ -191,13 +185,7 @@ PostingOutcome BillPosting::PostingLCU(const QString& freightNo, PostingProgress
         outcome.summary = run.summary();
         outcome.posted = true;
     } catch (const std::exception& e) {
-        if (level) {
-            try {
-                link_.TransactionRollback(level);
-            } catch (const kv::ui::UiError&) {
-                // The connection is gone; the database rolls back on its own.
-            }
-        }
+        rollback();
         QString why;
         if (auto* ui = dynamic_cast<const kv::ui::UiError*>(&e)) why = ui->description();
         else if (auto* f = dynamic_cast<const PostingFault*>(&e)) why = f->text();

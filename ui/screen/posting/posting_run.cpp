@@ -4,12 +4,16 @@
 #include "posting_run.h"
 
 #include "charges.h"
+#include "exact.h"
 #include "filter_text.h"
 #include "kestav_dblink.h"
 #include "kestav_session.h"
 #include "ui_error.h"
 
 namespace kv::lx::posting {
+
+using kv::screen::calc::Exact;
+using kv::screen::calc::exactOf;
 
 namespace {
 
@@ -93,6 +97,7 @@ void PostingRun::openViews() {
         {"ad", "IC0110"},  {"ao", "IC0125"},  {"ado", "IC0115"}, {"it", "IC0310"},  {"lc", "IC0290"},
         {"pr", "IC0480"},  {"pl", "LX0303"},  {"bt", "AP0020"},  {"ih", "AP0021"},  {"id", "AP0022"},
         {"is", "AP0023"},  {"iho", "AP0402"}, {"ido", "AP0401"}, {"bc", "LX0300"},  {"bl", "LX0302"},
+        {"un", "IC0750"},
     };
     for (const auto& [alias, id] : kOpen) {
         views_[alias].reset(link_.OpenView(QLatin1String(id)));
@@ -124,10 +129,12 @@ void PostingRun::openViews() {
     compose("ido", {"id"});
 }
 
-const FieldRecord* PostingRun::billLine(const BillOrder& order, int lineNo) const {
-    for (const FieldRecord& l : order.lines)
-        if (l.number("LINENO") == lineNo) return &l;
-    return nullptr;
+// An order's bill lines by line number, indexed once per order.
+const FieldRecord* PostingRun::billLine(const BillOrder& order, int lineNo) {
+    QHash<int, const FieldRecord*>& index = lineIndex_[order.number()];
+    if (index.isEmpty())
+        for (const FieldRecord& l : order.lines) index.insert(l.number("LINENO"), &l);
+    return index.value(lineNo);
 }
 
 // Receives every order of the bill: a receipt loaded with the order's open
@@ -218,42 +225,65 @@ void PostingRun::ReceivePO() {
     }
 }
 
-// One cost adjustment per order for the landed cost of its lines: duty +
-// freight + charges + excise of each line with a quantity, at the home
-// currency's decimals (halves away from zero).  Insurance is invoiced but
-// not part of the inventory cost.
+// One cost adjustment per order for the landed cost of its lines: what the
+// new cost capitalises, freight + charges + duty + insurance of each line
+// with a quantity and a known item (excise is invoiced but, as in the new
+// cost, not capitalised), at the home currency's decimals, halves away from
+// zero.  The rounding difference between the bill's capitalised total at
+// those decimals and the sum of its rounded lines goes to its largest line
+// (the first of equal ones), so the adjustments add up to the charges to the
+// cent.
 void PostingRun::RaiseAdjustment() {
     KestavView& ah = view("ah");
     KestavView& ad = view("ad");
     const QString account = options_.text(13);
+
+    // The amounts first, over the whole bill.
+    struct Adjusted {
+        const FieldRecord* line;
+        Exact exact, amount;
+    };
+    QList<QList<Adjusted>> perOrder;
+    Exact total = 0, roundedSum = 0;
+    Adjusted* largest = nullptr;
+    for (const BillOrder& order : bill_.orders) {
+        perOrder.append(QList<Adjusted>());
+        for (const FieldRecord& line : order.lines) {
+            if (line.amount("QTY").sign() <= 0 || !itemKnown(line.text("ITEMNO"))) continue;
+            const Exact exact = exactOf(line.text("TOTALFRGHT")) + exactOf(line.text("ADDEXTNCST")) +
+                                exactOf(line.text("TOTALDUTY")) + exactOf(line.text("TOTALINSUR"));
+            perOrder.back().append({&line, exact, kv::screen::calc::rounded(exact, homeDecimals_)});
+            total += exact;
+            roundedSum += perOrder.back().back().amount;
+        }
+    }
+    for (QList<Adjusted>& lines : perOrder)
+        for (Adjusted& a : lines)
+            if (!largest || a.exact > largest->exact) largest = &a;
+    if (largest) largest->amount += kv::screen::calc::rounded(total, homeDecimals_) - roundedSum;
+
     for (int o = 0; o < bill_.orders.size(); ++o) {
-        const BillOrder& order = bill_.orders[o];
         progress_.step(QStringLiteral("Creating IC Adjustments"));
         ah.setOrder(0);
         putRaw(ah, 1, QStringLiteral("0"));
         ah.Init();
         if (!ah.exists()) session_.ClearErrors();
         ah.RecordGenerate(false);
-        int lines = 0;
-        for (const FieldRecord& line : order.lines) {
-            if (line.amount("QTY").sign() <= 0 || !itemKnown(line.text("ITEMNO"))) continue;
+        for (const Adjusted& a : perOrder[o]) {
             ad.RecordGenerate(false);
             progress_.step(QStringLiteral("Creating IC Adjustment for Items"));
-            progress_.detail(line.text("ITEMNO"));
-            const ExactAmount amount = line.amount("TOTALDUTY") + line.amount("TOTALFRGHT") +
-                                       line.amount("ADDEXTNCST") + line.amount("TOTALETAX");
-            put(ad, 3, line.text("ITEMNO"));
+            progress_.detail(a.line->text("ITEMNO"));
+            put(ad, 3, a.line->text("ITEMNO"));
             put(ad, 6, 3);
-            put(ad, 5, line.text("LOCATION"));
+            put(ad, 5, a.line->text("LOCATION"));
             put(ad, 12, account);
-            put(ad, 10, amount.text(homeDecimals_));
+            put(ad, 10, kv::screen::calc::exactText(a.amount, homeDecimals_));
             ad.Process();
             ad.Insert();
-            ++lines;
         }
         // An order whose lines give no adjustment line gets no adjustment;
         // the later orders still get theirs.
-        if (lines == 0) continue;
+        if (perOrder[o].isEmpty()) continue;
         putRaw(ah, 4, QStringLiteral("Landed Veltran - Generated"));
         putRaw(ah, 8, bill_.number());
         putRaw(ah, 11, options_.flag(14) == 1 ? QStringLiteral("0") : QStringLiteral("1"));
@@ -308,31 +338,70 @@ void PostingRun::CostPriceUpdate() {
             ++summary_.costUpdates;
 
             const bool defaultOnly = line.number("DEFPLIST") == 1;
-            for (const PriceList& pl : priceLists(item)) {
+            const QList<PriceList>& lists = priceLists(item);
+            // The line's own list: the default list it was loaded with (the
+            // first default record of its PRICELIST, as loading takes it).
+            qsizetype own = -1;
+            for (qsizetype i = 0; i < lists.size() && own < 0; ++i)
+                if (lists[i].isDefault && lists[i].list == line.text("PRICELIST")) own = i;
+            for (qsizetype i = 0; i < lists.size(); ++i) {
+                const PriceList& pl = lists[i];
                 if (defaultOnly ? !pl.isDefault : !pl.updated) continue;
                 put(pr, 2, pl.item);
                 put(pr, 3, pl.list);
                 put(pr, 1, pl.currency);
                 if (!pr.Read()) continue;
-                put(pr, 61, line.text("ORDERUNIT"));
                 progress_.step(QStringLiteral("Updating IC Item Pricing"));
                 progress_.detail(item + QLatin1Char(' ') + pl.list + QLatin1Char(' ') + pl.currency);
-                ExactAmount rate;
-                int operation = 1;
-                exchangeRate(pl.currency, rate, operation);
-                put(pr, 30, line.text("MARKUP"));
-                // Home currency into the list's: operation 2 (home = source /
-                // rate) multiplies, operation 1 divides; 6 decimals, halves
-                // away from zero.
-                const ExactAmount cost = line.amount("NEWCOST"), price = line.amount("BASEPRICE");
-                put(pr, 14, (operation == 2 ? cost.times(rate, 6) : cost.dividedBy(rate, 6)).text(6));
-                put(pr, 60, (operation == 2 ? price.times(rate, 6) : price.dividedBy(rate, 6)).text(6));
+                writePrice(pr, line, i == own, unitFactor(item, text(pr, 61)), pl.currency);
                 pr.Update();
                 ++summary_.priceUpdates;
             }
         }
         lc.Post();
     }
+}
+
+// One list's price record (IC0480, read) from a line.  The list keeps its
+// own currency, price unit and (but for the line's own list) markup:
+//   - markup cost (field 14): the new cost in the list's currency;
+//   - price (field 60): the line's new selling price for its own list
+//     (already in that list's currency, with the line's markup, which field
+//     30 takes); for another list the new cost x that list's markup
+//     (3 decimals), converted once into its currency (3 decimals);
+// both per stocking unit, times the factor of the list's price unit
+// (6 decimals).  Home into the list's currency: operation 2 (home = source
+// / rate) multiplies, any other divides.
+void PostingRun::writePrice(KestavView& pr, const FieldRecord& line, bool ownList, const Exact& factor,
+                            const QString& currency) {
+    using kv::screen::calc::rounded;
+    ExactAmount rateAmount;
+    int operation = 1;
+    exchangeRate(currency, rateAmount, operation);
+    const Exact rate = exactOf(rateAmount.text(7));
+    auto intoList = [&](const Exact& home) { return operation == 2 ? Exact(home * rate) : Exact(home / rate); };
+    const Exact newCost = exactOf(line.text("NEWCOST"));
+    Exact price;
+    if (ownList) {
+        put(pr, 30, line.text("MARKUP"));
+        price = exactOf(line.text("BASEPRICE"));
+    } else {
+        price = rounded(intoList(rounded(newCost * exactOf(text(pr, 30)), 3)), 3);
+    }
+    put(pr, 14, kv::screen::calc::exactText(intoList(newCost) * factor, 6));
+    put(pr, 60, kv::screen::calc::exactText(price * factor, 6));
+}
+
+// Stocking units in one unit of the item (IC0750); 1 for a blank unit or
+// one the item does not know.
+Exact PostingRun::unitFactor(const QString& item, const QString& unit) {
+    if (unit.trimmed().isEmpty()) return 1;
+    KestavView& un = view("un");
+    put(un, 1, item);
+    put(un, 2, unit.trimmed());
+    if (!un.Read()) return 1;
+    const Exact f = exactOf(text(un, 3));
+    return sgn(f) > 0 ? f : Exact(1);
 }
 
 bool PostingRun::itemKnown(const QString& item) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bill_posting.h"
+#include "exact.h"
 #include "freight_bill.h"
 
 namespace kv::ui {
@@ -55,7 +56,10 @@ private:
     kv::ui::KestavView& view(const char* alias);
     void openViews();
     void compose(const char* alias, std::initializer_list<const char*> members);
-    const FieldRecord* billLine(const BillOrder& order, int lineNo) const;
+    const FieldRecord* billLine(const BillOrder& order, int lineNo);
+    void writePrice(kv::ui::KestavView& prices, const FieldRecord& line, bool ownList,
+                    const kv::screen::calc::Exact& factor, const QString& currency);
+    kv::screen::calc::Exact unitFactor(const QString& item, const QString& unit);
     void exchangeRate(const QString& currency, ExactAmount& rate, int& operation);
     bool itemKnown(const QString& item);
     // An item's price list records (LX0303): item, list, currency, default, updated.
@@ -78,6 +82,7 @@ private:
     // and its price lists.
     QHash<QString, bool> itemKnown_;
     QHash<QString, QList<PriceList>> priceLists_;
+    QHash<QString, QHash<int, const FieldRecord*>> lineIndex_;
     PostingSummary summary_;
 };
 

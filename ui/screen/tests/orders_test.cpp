@@ -148,13 +148,15 @@ TEST_F(OrdersTest, TheOrderFinderOffersTheOrdersThatCanCarryFreight) {
     ASSERT_EQ(0, orders.browse(filter.c_str()));
     std::vector<std::string> offered;
     for (int s = orders.op(KV_OP_FETCH); s == 0; s = orders.op(KV_OP_FETCH)) offered.push_back(orders.get("PONUMBER"));
-    EXPECT_EQ((std::vector<std::string>{"PO1001", "PO1002"}), offered);
+    EXPECT_EQ((std::vector<std::string>{"PO1001", "PO1002", "PO1006"}), offered);
 }
 
-TEST_F(OrdersTest, AnOrderAlreadyOnTheBillOnlyAddsItsTotals) {
+// The bill's all-order totals are the sums over its orders: typing an order
+// that is on the bill already shows it and counts it once.
+TEST_F(OrdersTest, AnOrderAlreadyOnTheBillIsShownAndCountedOnce) {
     openBill(QStringLiteral("FB5002"));
     ASSERT_EQ(QStringLiteral("PO1001"), value(QStringLiteral("adsLXFBH"), QStringLiteral("PONUMBER")));
-    const double before = ctl->landedCost()->allPOTotals().amount;
+    const QString allOrders = value(QStringLiteral("adsLXFBC"), QStringLiteral("ALLPOAMT"));
     const std::string storedLine = stored("LX0302", "FREIGHTNO = \"FB5002\" AND PONUMBER = \"PO1002\"", "TOTALFRGHT");
     typeOrder(QStringLiteral("PO1002"));
     EXPECT_EQ(QStringList{}, shown());
@@ -162,9 +164,10 @@ TEST_F(OrdersTest, AnOrderAlreadyOnTheBillOnlyAddsItsTotals) {
     EXPECT_EQ(3, grid()->rowCount());
     EXPECT_FALSE(ctl->adsLXFBD->unpostedRevisions());
     EXPECT_EQ(storedLine, stored("LX0302", "FREIGHTNO = \"FB5002\" AND PONUMBER = \"PO1002\"", "TOTALFRGHT"));
-    const double amount = value(QStringLiteral("adsLXFBH"), QStringLiteral("POAMOUNT")).toDouble();
-    EXPECT_GT(amount, 0);
-    EXPECT_NEAR(before + amount, ctl->landedCost()->allPOTotals().amount, 0.0005);
+    EXPECT_EQ(allOrders, value(QStringLiteral("adsLXFBC"), QStringLiteral("ALLPOAMT")));
+    typeOrder(QStringLiteral("PO1001"));
+    EXPECT_EQ(allOrders, value(QStringLiteral("adsLXFBC"), QStringLiteral("ALLPOAMT")));
+    EXPECT_FALSE(ctl->adsLXFBC->dirty());
     EXPECT_TRUE(enabled("APP_Delete_Button"));
     EXPECT_TRUE(enabled("cmdPost"));
 }
@@ -240,21 +243,26 @@ TEST_F(OrdersTest, APercentageOrItsAmountIsEditableByTheLinesSwitch) {
     EXPECT_EQ(QStringList{}, shown());
 }
 
-TEST_F(OrdersTest, AChangedQuantityComputesTheDutyAgainAndNothingElse) {
+// A new quantity moves every share: the order is spread again and the
+// line's duty and insurance follow (volumes 5 x 0.08 and 20 x 0.045 of 1.3).
+TEST_F(OrdersTest, AChangedQuantitySpreadsTheOrderAgain) {
     newBill();
     typeOrder(QStringLiteral("PO1001"));
     const int row = rowOf(QStringLiteral("ESP100"));
     grid()->setCurrentRow(row);
-    const QString insurance = line("TOTALINSUR"), freight = line("TOTALFRGHT"), excise = line("TOTALETAX");
     ASSERT_TRUE(grid()->EditCell(row, kQty, QStringLiteral("5")));
     EXPECT_EQ(QStringList{}, shown());
-    // The clerk's own settings: 5 % of 5 x 250, without the freight.
-    EXPECT_EQ(QStringLiteral("62.500"), line("TOTALDUTY"));
-    EXPECT_EQ(QStringLiteral("12.500"), line("DUTYAMT"));
-    EXPECT_EQ(insurance, line("TOTALINSUR"));
-    EXPECT_EQ(freight, line("TOTALFRGHT"));
-    EXPECT_EQ(excise, line("TOTALETAX"));
-    EXPECT_EQ(QStringLiteral("62.500"), cell(row, 19));
+    grid()->setCurrentRow(row);
+    // Freight 1200 x 0.4 / 1.3; duty 5 % of (5 x 250 + the freight);
+    // insurance 0.5 % of 5 x (250 + 73.846 freight a unit).
+    EXPECT_EQ(QStringLiteral("369.231"), line("TOTALFRGHT"));
+    EXPECT_EQ(QStringLiteral("80.962"), line("TOTALDUTY"));
+    EXPECT_EQ(QStringLiteral("16.192"), line("DUTYAMT"));
+    EXPECT_EQ(QStringLiteral("8.096"), line("TOTALINSUR"));
+    EXPECT_EQ(QStringLiteral("80.962"), cell(row, 19));
+    EXPECT_EQ(QStringLiteral("830.769"), cell(rowOf(QStringLiteral("MIX200")), kTotalFreight));
+    EXPECT_EQ(QStringLiteral("1200.000"), value(QStringLiteral("adsLXFBH"), QStringLiteral("POFREIGHT")));
+    EXPECT_EQ(QStringLiteral("1.3000"), value(QStringLiteral("adsLXFBC"), QStringLiteral("TOTVOL")));
 }
 
 TEST_F(OrdersTest, RemovingAnOrderAsksFirst) {
@@ -301,13 +309,17 @@ TEST_F(OrdersTest, TheSummaryPageShowsItsControlsAndHidesTheOrders) {
 
 // ---- Refresh ---------------------------------------------------------------------------------
 
-TEST_F(OrdersTest, RefreshComputesTheStoredLinesWithTheChangedFreight) {
+// A new freight is spread over the order on the screen at once, and over
+// every stored line when the bill is saved: no Refresh needed.
+TEST_F(OrdersTest, SavingAChangedFreightSpreadsTheStoredLinesAgain) {
     openBill(QStringLiteral("FB5001"));
     const std::string esp = "FREIGHTNO = \"FB5001\" AND ITEMNO = \"ESP100\"";
     ASSERT_EQ("564.706", stored("LX0302", esp, "TOTALFRGHT"));
     type(QStringLiteral("fecFreightAmt"), QStringLiteral("2400"));
     shown();
-    click(QStringLiteral("cmdRefresh"));
+    EXPECT_EQ(QStringLiteral("1129.412"), cell(rowOf(QStringLiteral("ESP100")), kTotalFreight));
+    EXPECT_EQ("564.706", stored("LX0302", esp, "TOTALFRGHT"));
+    click(QStringLiteral("APP_Save_Button"));
     EXPECT_EQ("", shown().join(QLatin1Char('\n')).toStdString());
     EXPECT_EQ(nullptr, QApplication::overrideCursor());
     EXPECT_EQ("1129.412", stored("LX0302", esp, "TOTALFRGHT"));

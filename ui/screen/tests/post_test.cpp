@@ -189,11 +189,13 @@ TEST_F(PostTest, ARefusedBillShowsItsReasonsAndWritesNothing) {
     const struct {
         const char* field;
         const char* value;
-        const char* reason;  // number and start of the text shown
+        QStringList reasons;  // number and start of each text shown
     } cases[] = {
-        {"FREIGHTAMT", "0", "4556 "},
-        {"WARFVEND", "", "0 Incorrect Procedure. Warf vendor cannot be blank when there is Warf amount."},
-        {"DELIVEND", "OLD900", "0 Vendor OLD900, who bills the delivery of freight bill FB5001, is inactive"},
+        // No freight, and the lines still carry the freight of before.
+        {"FREIGHTAMT", "0",
+         {"4556 ", "0 Freight bill FB5001 does not add up: its lines carry 1200.000 of freight, the bill 0.000."}},
+        {"WARFVEND", "", {"0 Incorrect Procedure. Warf vendor cannot be blank when there is Warf amount."}},
+        {"DELIVEND", "OLD900", {"0 Vendor OLD900, who bills the delivery of freight bill FB5001, is inactive"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -208,8 +210,9 @@ TEST_F(PostTest, ARefusedBillShowsItsReasonsAndWritesNothing) {
         QStringList errors;
         readErrorDisplay(errors);
         click(QStringLiteral("cmdPost"));
-        ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
-        EXPECT_TRUE(errors[0].startsWith(QLatin1String(c.reason))) << errors[0].toStdString();
+        ASSERT_EQ(errors.size(), c.reasons.size()) << errors.join('\n').toStdString();
+        for (int i = 0; i < errors.size(); ++i)
+            EXPECT_TRUE(errors[i].startsWith(c.reasons[i])) << errors[i].toStdString();
         EXPECT_TRUE(watch.title.isEmpty()) << "no status window for a refused bill";
         const QList<MessageService::Shown> log = messages.takeLog();
         ASSERT_EQ(log.size(), 1) << "the error display, and no success box";

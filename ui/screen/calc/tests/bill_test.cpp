@@ -9,8 +9,8 @@
 // A100: 0.5 per EA; duty 5 % of cost with freight and wharfage in the base;
 //       insurance 1 % of cost and freight.
 // B200: 0.2 per EA; duty 10 % of price list WHOLE (60); insurance 0.500 a unit.
-// C300: 0.018 per CASE (0.0015 per bottle); duty 0.250 a unit; excisable,
-//       10 % of price list RETAIL (12).
+// C300: 0.018 per CASE (0.0015 per bottle); duty 0.250 a bottle; excisable,
+//       10 % of price list RETAIL (12.000 a bottle).
 // D400: no rates record, so no price lists to update either (new price 0).
 #include <QDate>
 
@@ -99,31 +99,36 @@ TEST_F(BillTest, OneOrderLoadedAndSaved) {
     EXPECT_EQ("1426.667", billField("ALLPOAMT"));
 }
 
-TEST_F(BillTest, SecondOrderThenRefreshComputesEveryLine) {
+// The figures every line of the two-order bill has once the bill is saved
+// with both orders: PO1's lines are spread again over the whole bill's
+// volume; the wine is per bottle (COST 60 x 1.1 / 12, duty 0.250 and excise
+// 10 % of 12.000 for each of the 60 bottles).
+const std::vector<Expected> kTwoOrders = {
+    {"PO1", 1, {"10.0000", "100.000", "0.5000", "5.0000", "450.857", "90.171", "45.086", "9.017", "0.000", "7.525", "75.248", "1.451", "14.509", "0.000", "0.000", "163.079", "244.619"}},
+    {"PO1", 2, {"20.0000", "40.000", "0.2000", "4.0000", "360.685", "72.137", "18.034", "3.607", "60.000", "6.000", "120.000", "0.500", "10.000", "0.000", "0.000", "68.141", "136.282"}},
+    {"PO1", 3, {"5.0000", "10.000", "0.0000", "0.0000", "0.000", "0.000", "0.000", "0.000", "0.000", "0.000", "0.000", "0.000", "0.000", "0.000", "0.000", "10.000", "0.000"}},
+    {"PO2", 1, {"60.0000", "5.500", "0.0015", "0.0900", "8.115", "1.623", "0.135", "0.027", "0.000", "0.250", "15.000", "0.000", "0.000", "1.200", "72.000", "5.912", "10.642"}},
+    {"PO2", 2, {"4.0000", "99.000", "0.5000", "2.0000", "180.343", "36.069", "45.086", "9.017", "0.000", "7.475", "29.899", "1.441", "5.763", "0.000", "0.000", "162.019", "243.029"}},
+};
+
+TEST_F(BillTest, SecondOrderSavedSpreadsOverEveryLine) {
     newOrder("PO1");
     save();
     newOrder("PO2");
     EXPECT_EQ("11.0900", billField("TOTVOL"));
     save();
-    // Loading PO2 leaves PO1's stored lines as they were.
-    EXPECT_EQ("555.556", stored("FB100", "PO1", 1, "TOTALFRGHT"));
-    bills->Read();
-    EXPECT_EQ("11.0900", billField("ALLPOVOL"));
-    EXPECT_EQ("1695.729", billField("ALLPOAMT"));  // PO1 as first saved + PO2
-
-    calc->CalcExistingPOs();
-    expectLines({
-        {"PO1", 1, {"10.0000", "100.000", "0.5000", "5.0000", "450.857", "90.171", "45.086", "9.017", "0.000", "7.525", "75.248", "1.451", "14.509", "0.000", "0.000", "163.079", "244.619"}},
-        {"PO1", 2, {"20.0000", "40.000", "0.2000", "4.0000", "360.685", "72.137", "18.034", "3.607", "60.000", "6.000", "120.000", "0.500", "10.000", "0.000", "0.000", "68.141", "136.282"}},
-        {"PO1", 3, {"5.0000", "10.000", "0.0000", "0.0000", "0.000", "0.000", "0.000", "0.000", "0.000", "0.000", "0.000", "0.000", "0.000", "0.000", "0.000", "10.000", "0.000"}},
-        {"PO2", 1, {"60.0000", "66.000", "0.0015", "0.0900", "8.115", "1.623", "0.135", "0.027", "0.000", "0.250", "1.250", "0.000", "0.000", "1.200", "6.000", "66.412", "119.542"}},
-        {"PO2", 2, {"4.0000", "99.000", "0.5000", "2.0000", "180.343", "36.069", "45.086", "9.017", "0.000", "7.475", "29.899", "1.441", "5.763", "0.000", "0.000", "162.019", "243.029"}},
-    });
+    expectLines(kTwoOrders);
     expectOrder("PO1", {"9.0000", "811.542", "162.308", "195.248", "24.509", "0.000", "1193.607"});
-    expectOrder("PO2", {"2.0900", "188.458", "37.692", "31.149", "5.763", "6.000", "269.062"});
+    expectOrder("PO2", {"2.0900", "188.458", "37.692", "44.899", "5.763", "72.000", "348.812"});
+    bills->Read();
     EXPECT_EQ("11.0900", billField("TOTVOL"));
     EXPECT_EQ("11.0900", billField("ALLPOVOL"));
-    EXPECT_EQ("1462.669", billField("ALLPOAMT"));
+    EXPECT_EQ("1542.419", billField("ALLPOAMT"));
+
+    // Refresh takes the same settings from the rates: nothing moves.
+    calc->CalcExistingPOs();
+    expectLines(kTwoOrders);
+    EXPECT_EQ("1542.419", billField("ALLPOAMT"));
     EXPECT_GE(gridRefreshes, 1);
 }
 

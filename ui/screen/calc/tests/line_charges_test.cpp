@@ -131,15 +131,18 @@ TEST_F(LineChargesTest, OwnSettingsAfterTheClerkEditsDutyUntilRefresh) {
     setRates({{"DUTYBSFRT", "1"}});
     calc->CalcDuty(QStringLiteral("X1"), Mode::Default);
     EXPECT_EQ("20.000", line("TOTALDUTY"));
-    // The clerk puts 8 % on the line: the line's own rate on the cost alone.
+    // The clerk puts 8 % on the line: the line's own percentage on the base
+    // the rates define (cost and freight): 8 % of (100 + 100).
     lines->fields()->Item(QStringLiteral("DUTY"))->setValue(QStringLiteral("8"));
     calc->CalcDuty(QStringLiteral("X1"), Mode::OwnSettings);
-    EXPECT_EQ("8.000", line("TOTALDUTY"));
-    EXPECT_EQ("2.000", line("DUTYAMT"));
+    EXPECT_EQ("16.000", line("TOTALDUTY"));
+    EXPECT_EQ("4.000", line("DUTYAMT"));
     EXPECT_EQ("8.00000", line("DUTY"));
     lines->Update();
     save();
-    EXPECT_EQ("8.000", stored("FB9", "PO9", 1, "TOTALDUTY"));
+    // Saving computes the bill again and keeps the clerk's percentage.
+    EXPECT_EQ("16.000", stored("FB9", "PO9", 1, "TOTALDUTY"));
+    EXPECT_EQ("8.00000", stored("FB9", "PO9", 1, "DUTY"));
     // Refresh takes the rates record's settings again.
     calc->CalcExistingPOs();
     EXPECT_EQ("20.000", stored("FB9", "PO9", 1, "TOTALDUTY"));

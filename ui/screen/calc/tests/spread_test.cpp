@@ -8,15 +8,29 @@
 namespace calctest {
 namespace {
 
+using kv::screen::calc::Exact;
+using kv::screen::calc::exactOf;
 using kv::screen::calc::spreadAmount;
 
+std::vector<QString> texts(const std::vector<Exact>& figures) {
+    std::vector<QString> out;
+    for (const Exact& f : figures) out.push_back(kv::screen::calc::exactText(f, 3));
+    return out;
+}
+
 TEST(SpreadAmount, ThirdsAndTheResidue) {
-    const std::vector<double> thirds(3, 1.0 / 3);
-    EXPECT_EQ((std::vector<double>{33333.333, 33333.333, 33333.333}), spreadAmount(thirds, 100000));
+    using V = std::vector<QString>;
+    const std::vector<Exact> thirds(3, Exact(1));
+    EXPECT_EQ((V{"33333.333", "33333.333", "33333.333"}), texts(spreadAmount(thirds, 3, 100000)));
     // The residue goes to the largest share, the first of equal ones.
-    EXPECT_EQ((std::vector<double>{33333.334, 33333.333, 33333.333}), spreadAmount(thirds, 100000, 100000.0));
-    EXPECT_EQ((std::vector<double>{0.001, 0.001, 0.006}), spreadAmount({0.2, 0.2, 0.6}, 0.007, 0.008));
-    EXPECT_EQ((std::vector<double>{0.0, 0.0}), spreadAmount({0, 0}, 50, kv::screen::calc::exactTarget({0, 0}, 50, true)));
+    EXPECT_EQ((V{"33333.334", "33333.333", "33333.333"}), texts(spreadAmount(thirds, 3, 100000, Exact(100000))));
+    EXPECT_EQ((V{"0.001", "0.001", "0.006"}),
+              texts(spreadAmount({2, 2, 6}, 10, exactOf("0.007"), exactOf("0.008"))));
+    EXPECT_EQ((V{"0.000", "0.000"}),
+              texts(spreadAmount({0, 0}, 0, 50, kv::screen::calc::exactTarget({0, 0}, 0, 50, true))));
+    // Halves go away from zero, from the exact share (2/3 of 0.0015 is 0.001).
+    EXPECT_EQ((V{"0.001", "0.001"}), texts(spreadAmount({1, 1}, 2, exactOf("0.001"))));
+    EXPECT_EQ((V{"0.002", "0.002"}), texts(spreadAmount({1, 1}, 2, exactOf("0.003"))));
 }
 
 class SpreadTest : public CalcFixture {
@@ -26,9 +40,9 @@ protected:
         rates("T1", {{"APPLYVOL", "1"}, {"VOLUME", "1"}, {"VOLUOM", "EA"}});
     }
     QString sumOf(const QString& bill, const QString& po, int count, const QString& field) {
-        double s = 0;
-        for (int i = 1; i <= count; ++i) s += stored(bill, po, i, field).toDouble();
-        return QString::number(s, 'f', 3);
+        Exact s = 0;
+        for (int i = 1; i <= count; ++i) s += exactOf(stored(bill, po, i, field));
+        return kv::screen::calc::exactText(s, 3);
     }
 };
 
@@ -75,10 +89,10 @@ TEST_F(SpreadTest, ExactSpreadOverTwoOrdersGoesToTheLargestShare) {
     EXPECT_EQ("57.142", stored("FBX", "PE2", 1, "TOTALFRGHT"));
     EXPECT_EQ("14.286", stored("FBX", "PE2", 2, "TOTALFRGHT"));
     EXPECT_EQ("0.033", stored("FBX", "PE2", 1, "ADDEXTNCST"));
-    const double freight = sumOf("FBX", "PE1", 2, "TOTALFRGHT").toDouble() + sumOf("FBX", "PE2", 2, "TOTALFRGHT").toDouble();
-    const double charges = sumOf("FBX", "PE1", 2, "ADDEXTNCST").toDouble() + sumOf("FBX", "PE2", 2, "ADDEXTNCST").toDouble();
-    EXPECT_EQ("100.000", QString::number(freight, 'f', 3));
-    EXPECT_EQ("0.060", QString::number(charges, 'f', 3));
+    const Exact freight = exactOf(sumOf("FBX", "PE1", 2, "TOTALFRGHT")) + exactOf(sumOf("FBX", "PE2", 2, "TOTALFRGHT"));
+    const Exact charges = exactOf(sumOf("FBX", "PE1", 2, "ADDEXTNCST")) + exactOf(sumOf("FBX", "PE2", 2, "ADDEXTNCST"));
+    EXPECT_EQ("100.000", kv::screen::calc::exactText(freight, 3));
+    EXPECT_EQ("0.060", kv::screen::calc::exactText(charges, 3));
 }
 
 TEST_F(SpreadTest, QuantityAndCostBases) {
@@ -91,12 +105,35 @@ TEST_F(SpreadTest, QuantityAndCostBases) {
     // By stock quantity: 10 units and 60 bottles.
     EXPECT_EQ("100.000", stored("FBQ", "PQ", 1, "TOTALFRGHT"));
     EXPECT_EQ("600.000", stored("FBQ", "PQ", 2, "TOTALFRGHT"));
-    // By extended cost: 40.000 and 300.000.
+    EXPECT_EQ("5.000", stored("FBQ", "PQ", 2, "COST"));  // 60 a case of 12
+    // By extended cost: 40.000 and 300.000, once the bill is saved.
     putBill({{"DISTTYPE", "3"}, {"FREIGHTAMT", "340"}});
-    calc->CalcExistingPOs();
+    bills->Update();
     EXPECT_EQ("40.000", stored("FBQ", "PQ", 1, "TOTALFRGHT"));
     EXPECT_EQ("300.000", stored("FBQ", "PQ", 2, "TOTALFRGHT"));
     EXPECT_EQ("300.000", stored("FBQ", "PQ", 2, "EXTENDED"));
+}
+
+// Every line carries its volume and its weight whatever the basis it was
+// loaded under: the basis may change afterwards.
+TEST_F(SpreadTest, BasisChangedAfterLoading) {
+    item("W1", "EA", {{"KG", "1"}});
+    rates("W1", {{"APPLYVOL", "0"}, {"UNITWGT", "2"}, {"WGTUOM", "EA"}});
+    order("PW", "USD", "1", 1, {{"T1", "EA", "1", "2", "10"}, {"W1", "EA", "1", "3", "10"}});
+    newBill({{"FREIGHTNO", "FBW"}, {"FREIGHTDT", "2026-12-10"}, {"FREIGHTAMT", "120"}, {"DISTTYPE", "0"}});
+    orders->Init();
+    load("PW");
+    save();
+    EXPECT_EQ("120.000", stored("FBW", "PW", 1, "TOTALFRGHT"));
+    EXPECT_EQ("0.000", stored("FBW", "PW", 2, "TOTALFRGHT"));
+    EXPECT_EQ("2.0000", billField("TOTVOL"));
+    EXPECT_EQ("6.0000", billField("TOTWGT"));
+    putBill({{"DISTTYPE", "1"}});
+    bills->Update();
+    EXPECT_EQ("0.000", stored("FBW", "PW", 1, "TOTALFRGHT"));
+    EXPECT_EQ("120.000", stored("FBW", "PW", 2, "TOTALFRGHT"));
+    EXPECT_EQ("6.0000", orderField("FBW", "PW", "POWEIGHT"));
+    EXPECT_EQ("120.000", orderField("FBW", "PW", "POFREIGHT"));
 }
 
 TEST_F(SpreadTest, ForeignPriceListCurrencyWithEitherRateOperation) {
@@ -125,7 +162,7 @@ TEST_F(SpreadTest, ForeignPriceListCurrencyWithEitherRateOperation) {
     EXPECT_EQ("50.000000", stored("FBB", "PX", 1, "OLDSPRICE"));
 }
 
-TEST_F(SpreadTest, RefreshSkipsAnOrderWithoutLines) {
+TEST_F(SpreadTest, SavingSkipsAnOrderWithoutLines) {
     order("PA", "USD", "1", 1, {{"T1", "EA", "1", "2", "10"}});
     order("PC", "USD", "1", 1, {{"T1", "EA", "1", "1", "10"}});
     newBill({{"FREIGHTNO", "FBS"}, {"FREIGHTDT", "2026-12-10"}, {"FREIGHTAMT", "300"}});
@@ -139,7 +176,7 @@ TEST_F(SpreadTest, RefreshSkipsAnOrderWithoutLines) {
     load("PC");
     save();
     putBill({{"FREIGHTAMT", "600"}});
-    calc->CalcExistingPOs();
+    bills->Update();  // saved: every order is spread again
     EXPECT_EQ("400.000", stored("FBS", "PA", 1, "TOTALFRGHT"));
     EXPECT_EQ("200.000", stored("FBS", "PC", 1, "TOTALFRGHT"));  // after the order without lines
     EXPECT_EQ("200.000", orderField("FBS", "PC", "POFREIGHT"));
@@ -156,6 +193,12 @@ TEST_F(SpreadTest, RefreshRefusesUnsavedLinesAndPostedBills) {
     EXPECT_THROW(calc->CalcExistingPOs(), kv::ui::UiError);
     EXPECT_TRUE(lines->unpostedRevisions());  // the loaded lines are still there
     save();
+    // A header change not saved yet: Refresh would store the lines with it
+    // and leave the stored bill without it.
+    putBill({{"FREIGHTAMT", "500"}});
+    EXPECT_THROW(calc->CalcExistingPOs(), kv::ui::UiError);
+    EXPECT_EQ("300.000", stored("FBR", "PA", 1, "TOTALFRGHT"));
+    bills->Read();
     putBill({{"POSTED", "1"}});
     bills->Update();
     putBill({{"FREIGHTAMT", "30"}});
