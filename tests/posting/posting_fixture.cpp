@@ -114,6 +114,7 @@ void PostingSite::changeOrderLine(const QString& po, int line, const Values& val
     oh->setOrder(1);
     put(*oh, QStringLiteral("PONUMBER"), po);
     ASSERT_TRUE(oh->Read()) << po.toStdString();
+    put(*ol, QStringLiteral("PORHSEQ"), oh->fieldValue(1).toString());
     put(*ol, QStringLiteral("PORLREV"), QString::number(line));
     ASSERT_TRUE(ol->Read()) << po.toStdString() << " line " << line;
     for (const auto& [n, v] : values) put(*ol, n, v);

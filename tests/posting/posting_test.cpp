@@ -10,6 +10,9 @@
 #include "filter_text.h"
 #include "posting_fixture.h"
 
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral(" || ")).toStdString() << ']'; }
+
 namespace posttest {
 namespace {
 
@@ -279,7 +282,8 @@ TEST_F(Posting, PostedBillIsRefusedTheSecondTime) {
 
 // A line that carries no charges (the bill still adds up with it).
 Values zeroCharges(Values line) {
-    for (const char* f : {"TOTALFRGHT", "ADDEXTNCST", "TOTALDUTY", "TOTALINSUR", "TOTALETAX"}) line = with(line, f, "0");
+    for (const char* f : {"TOTALFRGHT", "ADDEXTNCST", "TOTALDUTY", "TOTALINSUR", "TOTALETAX", "VOLUME"})
+        line = with(line, f, "0");
     return line;
 }
 
@@ -317,7 +321,9 @@ const std::vector<Refusal>& refusals() {
           "existing vendor."}},
         {"NoFreightAmount", [](BillSpec& b, Posting&) { b.header = with(b.header, "FREIGHTAMT", "0"); },
          {"Freight Amount is not valid: it may not be negative, and a freight amount, total volume or total weight "
-          "must be greater than zero."}},
+          "must be greater than zero.",
+          "Freight bill FB-A does not add up: its lines carry 130.000 of freight, the bill 0.000. Open the bill and "
+          "press Refresh, then post again."}},
         {"BlankAccountAndVolumeDiffers",
          [](BillSpec& b, Posting& p) {
              p.setOptions({{"ACCOUNT", ""}});

@@ -48,7 +48,9 @@ TEST_F(Report, PdfHoldsTheBillsFiguresAndTotals) {
                      // each order's landed cost and the bill's, adding up
                      "PO1001", "PO1002", "6483.085", "1717.033", "8200.118", "7590.880",
                      // every landed-cost figure of a line
-                     "ESP100", "256.375", "461.475", "2563.750", "WIN400", "97.143", "145.715", "483.840",
+                     "ESP100", "256.375", "461.475", "2563.750",
+                     // the wine per bottle: 60 at 8.064, new cost 8.439, price 12.659
+                     "WIN400", "60.0000", "8.064", "8.439", "12.659", "483.840",
                      "Landed cost of each order by component"});
     EXPECT_EQ(text.find("Documents created by posting"), std::string::npos);
 }

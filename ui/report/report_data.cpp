@@ -38,7 +38,9 @@ Components& Components::operator+=(const Components& o) {
 
 Components lineComponents(const FieldRecord& line) {
     Components c;
-    c.value[Cost] = line.amount("QTY").times(line.amount("COST"), 3);
+    // The unit cost is per stocking unit: the line's cost is that of its
+    // stock quantity.
+    c.value[Cost] = line.amount("SQTY").times(line.amount("COST"), 3);
     c.value[Freight] = line.amount("TOTALFRGHT");
     c.value[Charges] = line.amount("ADDEXTNCST");
     c.value[Duty] = line.amount("TOTALDUTY");

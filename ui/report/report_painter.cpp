@@ -192,7 +192,7 @@ void linePages(Pages& pages, const ReportData& d) {
         QList<QStringList> rows;
         for (const FieldRecord& l : order.lines) {
             const Components c = lineComponents(l);
-            rows << QStringList{l.text("LINENO"),       l.text("ITEMNO"),    l.text("QTY"),        l.text("ORDERUNIT"),
+            rows << QStringList{l.text("LINENO"),       l.text("ITEMNO"),    l.text("SQTY"),       l.text("STOCKUNIT"),
                                 l.text("COST"),         c.value[Cost].text(3), c.value[Freight].text(3),
                                 c.value[Charges].text(3), c.value[Duty].text(3), c.value[Insurance].text(3),
                                 c.value[Excise].text(3), l.text("NEWCOST"),   l.text("OLDSPRICE"), l.text("BASEPRICE"),

@@ -77,20 +77,22 @@ void emptyOrderNumber(KESTAVLX2000UICtrl& ctl) {
     ctl.fecPoNumber->Reload();
 }
 
+// Why an order number cannot be put on the bill (its message), 0 when it can.
+int orderRefusal(KESTAVLX2000UICtrl& ctl, const QString& number) {
+    if (number.isEmpty()) return kOrderBlank;
+    kv::ui::KestavView* poh = ctl.view(QStringLiteral("PO0620"));
+    if (!readPurchaseOrder(poh, number)) return kOrderNotFound;
+    if (!openForFreight(poh)) return kOrderNotOpen;
+    return 0;
+}
+
 // The number just typed into the order's key: refused with its message, or
 // loaded into the bill.
 void addTypedOrder(KESTAVLX2000UICtrl& ctl) {
     calc::LandedCost* lc = ctl.landedCost();
     if (!lc) return;
     const QString number = calc::text(ctl.adsLXFBH, calc::order::PONUMBER).trimmed();
-    int refusal = 0;
-    if (number.isEmpty()) {
-        refusal = kOrderBlank;
-    } else {
-        kv::ui::KestavView* poh = ctl.view(QStringLiteral("PO0620"));
-        if (!readPurchaseOrder(poh, number)) refusal = kOrderNotFound;
-        else if (!openForFreight(poh)) refusal = kOrderNotOpen;
-    }
+    const int refusal = orderRefusal(ctl, number);
     if (refusal != 0) {
         ctl.addMessage(refusal, KV_SEVERITY_ERROR);
         ctl.showMessages();
@@ -262,7 +264,9 @@ void KESTAVLX2000UICtrl::adsLXFBH_OnRecordChanging(int eReason, int* pStatus, Ke
 // Another order number is being typed while the order on the screen has
 // changes that are not saved (a new order's lines, edited lines): the screen
 // holds one order at a time, so the bill is saved first (Yes) or the number
-// is not taken (No); nothing typed is dropped.
+// is not taken (No).  A number that could not be loaded anyway is refused
+// with its reason and the order on the screen stays.  Nothing typed is
+// dropped.
 void KESTAVLX2000UICtrl::askToSaveOrder(int* pStatus) {
     const QString current = calc::text(adsLXFBH, calc::order::PONUMBER).trimmed();
     const QString typed = adsLXFBH->valueBeingPut().toString().trimmed();
@@ -270,6 +274,11 @@ void KESTAVLX2000UICtrl::askToSaveOrder(int* pStatus) {
     if (!(adsLXFBD->unpostedRevisions() || (adsLXFBH->exists() && adsLXFBH->dirty()))) return;
     *pStatus = 1;
     guarded(*this, [&] {
+        if (const int refusal = orderRefusal(*this, typed)) {
+            addMessage(refusal, KV_SEVERITY_ERROR);
+            showMessages();
+            return;
+        }
         kv::tmpl::MessageRequest q;
         q.text = kv::tmpl::substituteArgs(uiText(kAskSaveOrderFirst), {current, typed});
         q.title = UIName();
@@ -326,14 +335,14 @@ void KESTAVLX2000UICtrl::adsLXFBD_OnRecordChanged(int eReason, KestavField* pFie
                                                 QStringLiteral("EXCISE"),    QStringLiteral("EXCISEAMT"),
                                                 QStringLiteral("APPLYETAX"), QStringLiteral("INSUR"),
                                                 QStringLiteral("INSURAMT"),  QStringLiteral("APPLYINSUR")};
+        // The change is kept first: computing the order moves over its lines.
+        adsLXFBD->Verify();
+        adsLXFBD->Update();
         if (calc::LandedCost* lc = landedCost(); lc && kRecomputed.contains(field)) {
             const QByteArray mark = adsLXFBD->recordBookMark();
             lc->LineChanged(quantity);
             adsLXFBD->GoToBookMark(mark);
-            fecPOFreight->Reload();
         }
-        adsLXFBD->Verify();
-        adsLXFBD->Update();
         avlPODetail->Refresh();
     });
 }

@@ -132,6 +132,7 @@ void LandedCost::LineChanged(bool quantityChanged) {
     {
         EventsOff off(src_.lines);
         computeLine(src_.lines, Mode::OwnSettings);
+        src_.lines->Update();
     }
     const OrderTotals t = RefreshPOTotal();
     {

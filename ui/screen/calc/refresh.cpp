@@ -67,6 +67,8 @@ void LandedCost::computeStoredBill(Mode mode) {
         volume += num(stored, line::TOTALVOL);
         weight += num(stored, line::TOTALWGT);
     }
+    if (pending > 0) stored->Post();
+    pending = 0;
     {
         EventsOff billOff(bills);
         putFigure(bills, bill::TOTVOL, volume);

@@ -225,16 +225,19 @@ TEST_F(HeaderTest, SaveRunsEveryHeaderCheckAndStoresNothingWhenOneFails) {
         std::vector<std::pair<const char*, const char*>> typed;  // control name, text
         const char* errors;
     };
+    // The bill's total volume and weight are the sums of its lines': a bill
+    // without lines has nothing to spread and saves; one whose lines have no
+    // measure of its basis does not.
     const Case cases[] = {
-        {"all good, zero charges", {{"fecTotVolume", "2"}}, ""},
-        {"no number", {{"fecFreightNo", ""}, {"fecTotVolume", "2"}}, "E:4553"},
-        {"no date", {{"fecTotVolume", "2"}, {"fecFreightDt", ""}}, "E:4554"},
-        {"negative charges",
-         {{"fecTotVolume", "2"}, {"fecFreightExAmt", "-1"}, {"fecDeliveryAmt", "-2"}, {"fecWarfAmt", "-3"}},
+        {"all good, zero charges, no lines yet", {}, ""},
+        {"no number", {{"fecFreightNo", ""}}, "E:4553"},
+        {"no date", {{"fecFreightDt", ""}}, "E:4554"},
+        {"negative charges", {{"fecFreightExAmt", "-1"}, {"fecDeliveryAmt", "-2"}, {"fecWarfAmt", "-3"}},
          "E:4556 E:4556 E:4556"},
-        {"no volume by volume", {}, "E:4556"},
-        {"no weight by weight, a volume", {{"fecTotVolume", "2"}, {"fecDistType", "1"}}, "E:4556"},
-        {"a weight by weight", {{"fecDistType", "1"}, {"fecTotweight", "3"}}, ""},
+        {"lines with a volume, by volume", {{"fecPoNumber", "PO1002"}}, ""},
+        {"lines with a weight (the tiles), by weight", {{"fecDistType", "1"}, {"fecPoNumber", "PO1001"}}, ""},
+        // Last: its lines stay on the screen, not saved.
+        {"lines without a weight, by weight", {{"fecDistType", "1"}, {"fecPoNumber", "PO1002"}}, "E:4556"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -261,7 +264,6 @@ TEST_F(HeaderTest, SaveRunsEveryHeaderCheckAndStoresNothingWhenOneFails) {
 TEST_F(HeaderTest, AfterASaveTheBillHoldsTheSumsOverAllItsStoredOrders) {
     type(QStringLiteral("fecFreightNo"), QStringLiteral("FB7100"));
     type(QStringLiteral("fecFreightAmt"), QStringLiteral("600"));
-    type(QStringLiteral("fecTotVolume"), QStringLiteral("5"));
     addOrder(QStringLiteral("PO1002"));
     click(QStringLiteral("APP_Save_Button"));
     ASSERT_EQ(count("LX0301", "FB7100"), 1) << shown().join(QLatin1Char('\n')).toStdString();
@@ -294,7 +296,6 @@ TEST_F(HeaderTest, AfterASaveTheBillHoldsTheSumsOverAllItsStoredOrders) {
 TEST_F(HeaderTest, AProcessDyingBetweenTheOrderAndTheBillStoresNeither) {
     type(QStringLiteral("fecFreightNo"), QStringLiteral("FB7200"));
     type(QStringLiteral("fecFreightAmt"), QStringLiteral("600"));
-    type(QStringLiteral("fecTotVolume"), QStringLiteral("5"));
     addOrder(QStringLiteral("PO1002"));
     const pid_t pid = fork();
     if (pid == 0) {

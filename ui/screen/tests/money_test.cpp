@@ -4,14 +4,18 @@
 // item prices and cost adjustments.  Expected figures are worked by hand
 // from docs/landed-cost.md and docs/demo.md (each quoted beside its check);
 // after every action the stored bill is checked to add up.
+#include <QDialog>
 #include <QMessageBox>
+#include <QTreeWidget>
 
 #include "bill_checks.h"
+#include "error_display.h"
 #include "exact.h"
 #include "kestav_datasource.h"
 #include "kestav_dblink.h"
 #include "kestav_field_edit.h"
 #include "kestav_view_list.h"
+#include "run_program.h"
 #include "screen_fixture.h"
 #include "view_harness.h"
 
@@ -60,6 +64,17 @@ protected:
         EXPECT_EQ(QStringList{}, kv::lx::posting::billAddsUp(*ctl->dbLinkCmpRW(), bill)) << bill.toStdString();
     }
     QString uiText(int n) const { return ctl->uiText(n); }
+    // The next time the session's error display shows, its rows are kept
+    // in `errors` as "number text".
+    void readNextErrors() {
+        messages.answerDialog([this](QDialog* d) {
+            if (auto* e = qobject_cast<kv::ui::ErrorDisplayDialog*>(d))
+                for (int i = 0; i < e->list()->topLevelItemCount(); ++i)
+                    errors << e->list()->topLevelItem(i)->text(1) + QLatin1Char(' ') + e->list()->topLevelItem(i)->text(2);
+            return int(QDialog::Accepted);
+        });
+    }
+    QStringList errors;
 };
 
 // Refresh over two orders spreads the bill over every line of both: volume
@@ -112,7 +127,7 @@ TEST_F(MoneyTest, ASecondOrderTypedBeforeSavingTheFirstAsksToSave) {
     type(QStringLiteral("fecPoNumber"), QStringLiteral("PO1001"));
     shown();
     ASSERT_EQ(4, ctl->avlPODetail->rowCount());
-    const QString question = QStringLiteral("Veltran | ") + uiText(4591)
+    const QString question = ctl->UIName() + QStringLiteral(" | ") + uiText(4591)
                                                                 .replace(QStringLiteral("%1"), QStringLiteral("PO1001"))
                                                                 .replace(QStringLiteral("%2"), QStringLiteral("PO1002"));
 
@@ -144,11 +159,14 @@ TEST_F(MoneyTest, AQuantityAboveWhatIsOutstandingIsRefusedAndALowerOneClearsComp
     const int row = rowOf(QStringLiteral("ESP100"));
     ASSERT_GE(row, 0);
     ctl->avlPODetail->setCurrentRow(row);
+    readNextErrors();
     ctl->avlPODetail->EditCell(row, kQty, QStringLiteral("999999"));
-    const QStringList told = shown();
-    ASSERT_EQ(1, told.size());
-    EXPECT_TRUE(told[0].contains(QStringLiteral("Only 10.0000 is still outstanding on line 1 of purchase order PO1001")))
-        << told[0].toStdString();
+    shown();
+    EXPECT_EQ(QStringList{QStringLiteral("4590 ") + uiText(4590)
+                                                       .replace(QStringLiteral("%1"), QStringLiteral("10.0000"))
+                                                       .replace(QStringLiteral("%2"), QStringLiteral("1"))
+                                                       .replace(QStringLiteral("%3"), QStringLiteral("PO1001"))},
+              errors);
     ctl->avlPODetail->setCurrentRow(row);
     EXPECT_EQ(QStringLiteral("10.0000"), value(QStringLiteral("adsLXFBD"), QStringLiteral("QTY")));
 

@@ -119,7 +119,6 @@ TEST_F(OrdersTest, AnOrderThatCannotCarryFreightIsRefusedAndTheNumberEmptied) {
         int message;
         const char* why;
     } cases[] = {
-        {"", 4562, "blank (a loaded number erased)"},
         {"PO9999", 4552, "no such order"},
         {"PO1003", 4551, "on hold"},
         {"PO1004", 4551, "complete"},
@@ -128,7 +127,6 @@ TEST_F(OrdersTest, AnOrderThatCannotCarryFreightIsRefusedAndTheNumberEmptied) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         newBill();
-        if (!*c.typed) typeOrder(QStringLiteral("PO1001"));  // there is something to erase
         errors.clear();
         readNextErrors();
         typeOrder(QLatin1String(c.typed));
@@ -138,6 +136,30 @@ TEST_F(OrdersTest, AnOrderThatCannotCarryFreightIsRefusedAndTheNumberEmptied) {
         EXPECT_FALSE(ctl->adsLXFBD->unpostedRevisions());
         EXPECT_EQ(0, grid()->rowCount());
         EXPECT_FALSE(enabled("cmdPost"));
+        shown();
+    }
+}
+
+// A number refused while a loaded order is not saved yet: the reason is
+// shown and the loaded order stays on the screen with its lines.
+TEST_F(OrdersTest, ARefusedNumberKeepsTheUnsavedOrderOnTheScreen) {
+    newBill();
+    typeOrder(QStringLiteral("PO1001"));
+    ASSERT_EQ(4, grid()->rowCount());
+    const struct {
+        const char* typed;
+        int message;
+    } cases[] = {{"", 4562}, {"PO9999", 4552}, {"PO1003", 4551}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        errors.clear();
+        readNextErrors();
+        typeOrder(QLatin1String(c.typed));
+        EXPECT_EQ(QStringList{QString::number(c.message) + QLatin1Char(' ') + text(c.message)}, errors);
+        EXPECT_EQ(QStringLiteral("PO1001"), value(QStringLiteral("adsLXFBH"), QStringLiteral("PONUMBER")));
+        EXPECT_EQ(QStringLiteral("PO1001"), ctl->fecPoNumber->text());
+        EXPECT_TRUE(ctl->adsLXFBD->unpostedRevisions());
+        EXPECT_EQ(4, grid()->rowCount());
         shown();
     }
 }
