@@ -204,6 +204,10 @@ private:
     void duty(kv::ui::FieldHost* ln, const Rates* r);
     void insurance(kv::ui::FieldHost* ln, const Rates* r);
     void excise(kv::ui::FieldHost* ln, const Rates* r);
+    // One of the three on the current line (settings from the rates first in
+    // default mode, for that charge only).
+    void calcCharge(const QString& item, Mode mode, void (LandedCost::*charge)(kv::ui::FieldHost*, const Rates*),
+                    bool duty, bool insurance, bool excise);
     // Extended cost, duty, insurance and excise of a line (settings from the
     // rates first in default mode).
     void computeLine(kv::ui::FieldHost* ln, Mode mode);

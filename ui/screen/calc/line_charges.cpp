@@ -156,28 +156,19 @@ void LandedCost::measuresFromRates(kv::ui::FieldHost* ln) {
 
 // ---- the current line, one charge at a time ----------------------------------
 
-void LandedCost::CalcDuty(const QString& item, Mode mode) {
-    Run run(*this);
-    EventsOff off(src_.lines);
-    const Rates* r = ratesOf(item);
-    if (mode == Mode::Default && r) settingsFromRates(src_.lines, *r, true, false, false);
-    duty(src_.lines, r);
-}
-
+void LandedCost::CalcDuty(const QString& item, Mode mode) { calcCharge(item, mode, &LandedCost::duty, true, false, false); }
 void LandedCost::CalcInsurance(const QString& item, Mode mode) {
-    Run run(*this);
-    EventsOff off(src_.lines);
-    const Rates* r = ratesOf(item);
-    if (mode == Mode::Default && r) settingsFromRates(src_.lines, *r, false, true, false);
-    insurance(src_.lines, r);
+    calcCharge(item, mode, &LandedCost::insurance, false, true, false);
 }
+void LandedCost::CalcExcise(const QString& item, Mode mode) { calcCharge(item, mode, &LandedCost::excise, false, false, true); }
 
-void LandedCost::CalcExcise(const QString& item, Mode mode) {
+void LandedCost::calcCharge(const QString& item, Mode mode, void (LandedCost::*charge)(kv::ui::FieldHost*, const Rates*),
+                            bool duty, bool insurance, bool excise) {
     Run run(*this);
     EventsOff off(src_.lines);
     const Rates* r = ratesOf(item);
-    if (mode == Mode::Default && r) settingsFromRates(src_.lines, *r, false, false, true);
-    excise(src_.lines, r);
+    if (mode == Mode::Default && r) settingsFromRates(src_.lines, *r, duty, insurance, excise);
+    (this->*charge)(src_.lines, r);
 }
 
 }  // namespace kv::screen::calc

@@ -28,14 +28,6 @@ constexpr int kItemNo = 1, kCompletion = 5, kQty = 6;
 
 class MoneyTest : public screentest::ScreenFixture {
 protected:
-    void openBill(const QString& no) {
-        recall(no);
-        ASSERT_TRUE(ctl->adsLXFBC->Read());
-        if (!ctl->adsLXFBH->exists()) {
-            ASSERT_TRUE(ctl->adsLXFBH->GoTop());
-        }
-        shown();
-    }
     int rowOf(const QString& item) const {
         for (int r = 0; r < ctl->avlPODetail->rowCount(); ++r)
             if (cell(r, kItemNo) == item) return r;
@@ -64,17 +56,6 @@ protected:
         EXPECT_EQ(QStringList{}, kv::lx::posting::billAddsUp(*ctl->dbLinkCmpRW(), bill)) << bill.toStdString();
     }
     QString uiText(int n) const { return ctl->uiText(n); }
-    // The next time the session's error display shows, its rows are kept
-    // in `errors` as "number text".
-    void readNextErrors() {
-        messages.answerDialog([this](QDialog* d) {
-            if (auto* e = qobject_cast<kv::ui::ErrorDisplayDialog*>(d))
-                for (int i = 0; i < e->list()->topLevelItemCount(); ++i)
-                    errors << e->list()->topLevelItem(i)->text(1) + QLatin1Char(' ') + e->list()->topLevelItem(i)->text(2);
-            return int(QDialog::Accepted);
-        });
-    }
-    QStringList errors;
 };
 
 // Refresh over two orders spreads the bill over every line of both: volume

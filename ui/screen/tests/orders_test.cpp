@@ -44,15 +44,6 @@ protected:
         type(QStringLiteral("fecFreightAmt"), QStringLiteral("1200"));
         shown();
     }
-    // A stored bill recalled, on its first order.
-    void openBill(const QString& no) {
-        recall(no);
-        ASSERT_TRUE(ctl->adsLXFBC->Read());
-        if (!ctl->adsLXFBH->exists()) {
-            ASSERT_TRUE(ctl->adsLXFBH->GoTop());
-        }
-        shown();
-    }
     void typeOrder(const QString& po) { type(QStringLiteral("fecPoNumber"), po); }
     kv::ui::KestavViewList* grid() const { return ctl->avlPODetail; }
     int rowOf(const QString& item) const {
@@ -61,16 +52,6 @@ protected:
         return -1;
     }
     QString line(const char* field) const { return value(QStringLiteral("adsLXFBD"), QLatin1String(field)); }
-    // The next time the session's error display shows, its rows are kept
-    // here as "number text".
-    void readNextErrors() {
-        messages.answerDialog([this](QDialog* d) {
-            if (auto* e = qobject_cast<kv::ui::ErrorDisplayDialog*>(d))
-                for (int i = 0; i < e->list()->topLevelItemCount(); ++i)
-                    errors << e->list()->topLevelItem(i)->text(1) + QLatin1Char(' ') + e->list()->topLevelItem(i)->text(2);
-            return int(QDialog::Accepted);
-        });
-    }
     // A stored field of a bill's order or line, read apart from the screen.
     std::string stored(const char* view, const std::string& filter, const char* field) {
         vtest::View v(reader(), view);
@@ -78,7 +59,6 @@ protected:
         return v.get(field);
     }
     QString text(int number) const { return ctl->uiText(number); }
-    QStringList errors;
 };
 
 // ---- loading an order ------------------------------------------------------------------------

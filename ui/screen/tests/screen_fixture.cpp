@@ -2,7 +2,12 @@
 #include "screen_fixture.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QTreeWidget>
+
+#include "error_display.h"
+#include "kestav_datasource.h"
 
 #include "kestav_session.h"
 #include "run_program.h"
@@ -94,6 +99,24 @@ QStringList ScreenFixture::shown() {
     QStringList out;
     for (const kv::ui::MessageService::Shown& m : messages.takeLog()) out << m.title + QStringLiteral(" | ") + m.text;
     return out;
+}
+
+void ScreenFixture::openBill(const QString& freightNo) {
+    recall(freightNo);
+    ASSERT_TRUE(ctl->adsLXFBC->Read()) << freightNo.toStdString();
+    if (!ctl->adsLXFBH->exists()) {
+        ASSERT_TRUE(ctl->adsLXFBH->GoTop());
+    }
+    shown();
+}
+
+void ScreenFixture::readNextErrors() {
+    messages.answerDialog([this](QDialog* d) {
+        if (auto* e = qobject_cast<kv::ui::ErrorDisplayDialog*>(d))
+            for (int i = 0; i < e->list()->topLevelItemCount(); ++i)
+                errors << e->list()->topLevelItem(i)->text(1) + QLatin1Char(' ') + e->list()->topLevelItem(i)->text(2);
+        return int(QDialog::Accepted);
+    });
 }
 
 bool ScreenFixture::enabled(const char* control) const {

@@ -48,10 +48,16 @@ protected:
     QString cell(int row, int column) const { return actions.cell(QStringLiteral("avlPODetail"), row, column); }
     // Recalls a stored bill by typing its number, as a clerk does.
     void recall(const QString& freightNo) { type(QStringLiteral("fecFreightNo"), freightNo); }
+    // A stored bill recalled, on its first order; what was shown is dropped.
+    void openBill(const QString& freightNo);
 
     // ---- what the user sees
     // The message boxes shown since the last call, as "title | text".
     QStringList shown();
+    // The next time the session's error display shows, its rows are kept in
+    // `errors` as "number text".
+    void readNextErrors();
+    QStringList errors;
     bool enabled(const char* control) const;
     bool visible(const char* control) const;
     // Saves a picture of the screen as <artifacts>/<name>.png; answers the path.
