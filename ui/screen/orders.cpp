@@ -33,7 +33,7 @@ namespace {
 
 // Texts of the UI's own library.
 constexpr int kOrderNotOpen = 4551, kOrderNotFound = 4552, kOrderBlank = 4562, kAskRemoveOrder = 4501;
-constexpr int kMoreThanOutstanding = 4590, kAskSaveOrderFirst = 4591;
+constexpr int kMoreThanOutstanding = 4610, kAskSaveOrderFirst = 4611;
 constexpr int kHelpRemoveOrder = 10070;
 constexpr int kSpaceBar = 32;
 

@@ -108,7 +108,7 @@ TEST_F(MoneyTest, ASecondOrderTypedBeforeSavingTheFirstAsksToSave) {
     type(QStringLiteral("fecPoNumber"), QStringLiteral("PO1001"));
     shown();
     ASSERT_EQ(4, ctl->avlPODetail->rowCount());
-    const QString question = ctl->UIName() + QStringLiteral(" | ") + uiText(4591)
+    const QString question = ctl->UIName() + QStringLiteral(" | ") + uiText(4611)
                                                                 .replace(QStringLiteral("%1"), QStringLiteral("PO1001"))
                                                                 .replace(QStringLiteral("%2"), QStringLiteral("PO1002"));
 
@@ -143,7 +143,7 @@ TEST_F(MoneyTest, AQuantityAboveWhatIsOutstandingIsRefusedAndALowerOneClearsComp
     readNextErrors();
     ctl->avlPODetail->EditCell(row, kQty, QStringLiteral("999999"));
     shown();
-    EXPECT_EQ(QStringList{QStringLiteral("4590 ") + uiText(4590)
+    EXPECT_EQ(QStringList{QStringLiteral("4610 ") + uiText(4610)
                                                        .replace(QStringLiteral("%1"), QStringLiteral("10.0000"))
                                                        .replace(QStringLiteral("%2"), QStringLiteral("1"))
                                                        .replace(QStringLiteral("%3"), QStringLiteral("PO1001"))},
