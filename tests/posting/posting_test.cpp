@@ -361,7 +361,7 @@ const std::vector<Refusal>& refusals() {
         // A bill entered for 10 posted after the order line was cut to 9,
         // and a line entered at a cost the order no longer has.
         {"ReceivesMoreThanOutstandingAndCostChanged",
-         [](BillSpec& b, Posting& p) {
+         [](BillSpec&, Posting& p) {
              p.changeOrderLine(QStringLiteral("PO1001"), 1, {{"OQORDERED", "9"}});
              p.changeOrderLine(QStringLiteral("PO1001"), 2, {{"UNITCOST", "121"}});
          },
