@@ -58,6 +58,7 @@ const LandedCost::Rates* LandedCost::ratesOf(const QString& item) {
         r->excisePriceList = text(e, rates::EPRICLIST);
         r->weightUnit = text(e, rates::WGTUOM);
         r->volumeUnit = text(e, rates::VOLUOM);
+        r->dutyUnit = text(e, rates::DUTYUOM);
         r->applyVolume = flag(e, rates::APPLYVOL);
         r->dutyBase = flag(e, rates::DUTYBASE);
         r->dutyOnFreight = flag(e, rates::DUTYBSFRT);

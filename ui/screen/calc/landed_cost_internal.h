@@ -11,7 +11,7 @@ namespace kv::screen::calc {
 
 // The LX0200 record of an item, as the calculations use it.
 struct LandedCost::Rates {
-    QString homeCurrency, dutyPriceList, excisePriceList, weightUnit, volumeUnit;
+    QString homeCurrency, dutyPriceList, excisePriceList, weightUnit, volumeUnit, dutyUnit;
     int applyVolume = 0, dutyBase = 0, dutyOnFreight = 0, dutyOnWharfage = 0, dutyOnDelivery = 0, dutyOnMisc = 0;
     int applyDuty = 0, applyExcise = 0, exciseItem = 0, applyInsurance = 0;
     int insurOnDuty = 0, insurOnFreight = 0, insurOnWharfage = 0, insurOnDelivery = 0, insurOnMisc = 0,

@@ -37,8 +37,10 @@ void LandedCost::settingsFromRates(kv::ui::FieldHost* ln, const Rates& r, bool d
         // The line shows the rate's kind of duty whichever it is, so that a
         // later edit of the line keeps it.
         putValue(ln, line::APPLYDUTY, r.applyDuty);
+        // A fixed duty is given per the rate's unit (DUTYUOM): the line's is
+        // per stocking unit.
         if (r.applyDuty == 1) putFigure(ln, line::DUTY, r.duty);
-        else putFigure(ln, line::DUTYAMT, r.dutyAmount);
+        else putFigure(ln, line::DUTYAMT, r.dutyAmount / unitFactor(text(ln, line::ITEMNO), r.dutyUnit));
     }
     if (insurance) {
         putValue(ln, line::APPLYINSUR, r.applyInsurance);

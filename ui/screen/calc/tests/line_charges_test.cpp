@@ -14,7 +14,7 @@ using kv::screen::calc::Mode;
 
 const Fields kBase = {{"APPLYVOL", "1"},   {"VOLUME", "1"},     {"VOLUOM", "EA"},      {"APPLYDUTY", "1"},
                       {"DUTY", "10"},      {"DUTYBASE", "0"},   {"DUTYBSFRT", "0"},    {"DUTYBSWRF", "0"},
-                      {"DPRICLIST", ""},   {"DUTYAMT", "0"},    {"APPLYINSUR", "0"},   {"INSUR", "2"},
+                      {"DPRICLIST", ""},   {"DUTYAMT", "0"},    {"DUTYUOM", ""},    {"APPLYINSUR", "0"},   {"INSUR", "2"},
                       {"INSURBSDTY", "0"}, {"INSURBSFRT", "0"}, {"INSURBSWRF", "0"},   {"INSURBSCST", "0"},
                       {"INSURAMT", "0"},   {"EXCISEITEM", "0"}, {"APPLYETAX", "0"},    {"EXCISE", "0"},
                       {"EXCISEAMT", "0"},  {"EPRICLIST", ""}};
@@ -22,7 +22,7 @@ const Fields kBase = {{"APPLYVOL", "1"},   {"VOLUME", "1"},     {"VOLUOM", "EA"}
 class LineChargesTest : public CalcFixture {
 protected:
     LineChargesTest() {
-        item("X1", "EA");
+        item("X1", "EA", {{"BOX", "4"}});
         price("USD", "X1", "RETAIL", "50", "1.5");
         price("USD", "X1", "DUTYL", "40");
         rates("X1", kBase, {{"RETAIL", "USD", true}, {"DUTYL", "USD", false}});
@@ -69,6 +69,9 @@ TEST_F(LineChargesTest, DutyOnCostOrPriceListWithAndWithoutFreight) {
         {"the default price list (option)", {{"DUTYBASE", "1"}, {"DPRICLIST", "DUTYL"}}, 1, "20.000", "5.000",
          "50.000"},
         {"fixed 1.200 a unit", {{"APPLYDUTY", "0"}, {"DUTYAMT", "1.2"}}, 0, "4.800", "1.200", "50.000"},
+        // The rate's amount is per its unit: 2.000 a box of 4 is 0.500 a unit.
+        {"fixed 2.000 a box of 4", {{"APPLYDUTY", "0"}, {"DUTYAMT", "2"}, {"DUTYUOM", "BOX"}}, 0, "2.000", "0.500",
+         "50.000"},
     };
     for (const Case& c : cases) {
         option(QStringLiteral("DUTYPRCSRC"), c.priceSource);
