@@ -7,6 +7,7 @@
 #include <QMetaMethod>
 #include <QPixmap>
 #include <cmath>
+#include <utility>
 #include <exception>
 
 #include "late_bound.h"
@@ -43,6 +44,7 @@ void HostWindow::host(QWidget* control, const QString& objectHandle, const QStri
     control_ = control;
     setCentralWidget(control);
     connectForceSize();
+    connectOpenClose();
     try {
         kv::desk::setProperty(control, QStringLiteral("ServerName"), serverName);
         kv::desk::setProperty(control, QStringLiteral("SessionID"), sessionId);
@@ -118,6 +120,27 @@ void HostWindow::connectForceSize() {
     report_(QStringLiteral("The UI control publishes no OnUIForceSize event: the window will not follow the sizes it asks for."));
 }
 
+void HostWindow::connectOpenClose() {
+    const QMetaObject* mo = control_->metaObject();
+    for (const auto& [name, slot] : {std::pair{"OnUIAppOpened", "uiOpened()"}, std::pair{"OnUIAppClosed", "uiClosed()"}}) {
+        const int signal = mo->indexOfSignal(QMetaObject::normalizedSignature((QByteArray(name) + "()").constData()));
+        if (signal < 0) continue;
+        connect(control_, mo->method(signal), this, metaObject()->method(metaObject()->indexOfSlot(slot)));
+    }
+}
+
+void HostWindow::uiOpened() { uiOpened_ = true; }
+
+// A UI that failed to open stays on its closed part, which says why; one
+// that was open and closed itself takes the window with it (after the
+// control's own closing has run to its end).
+void HostWindow::uiClosed() {
+    if (!uiOpened_) return;
+    uiOpened_ = false;
+    uiClosed_ = true;
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
 void HostWindow::forceSizeF(float width, float height, float twipsPerPixelX, float twipsPerPixelY) {
     forceSizeD(width, height, twipsPerPixelX, twipsPerPixelY);
 }
@@ -142,6 +165,12 @@ bool HostWindow::closeUi(bool force) {
         report_(e.description());
     }
     if (!agreed && !force) return false;
+    discardUi();
+    return agreed;
+}
+
+void HostWindow::discardUi() {
+    if (!control_ || uiClosed_) return;
     try {
         if (memberKind(control_, QStringLiteral("CloseUIApp")) == MemberKind::Method)
             callMethod(control_, QStringLiteral("CloseUIApp"));
@@ -149,7 +178,6 @@ bool HostWindow::closeUi(bool force) {
         report_(e.description());
     }
     uiClosed_ = true;
-    return agreed;
 }
 
 void HostWindow::closeEvent(QCloseEvent* event) {

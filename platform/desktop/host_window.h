@@ -2,7 +2,9 @@
 // title and UIIcon as icon, resizable, sized as the control asks through
 // OnUIForceSize (its minimum, a language layout or the size remembered for
 // the user), and closed only when the control agrees (QueryCloseUIApp),
-// after which the control closes its application part (CloseUIApp).
+// after which the control closes its application part (CloseUIApp).  When
+// the control closes its application part itself (its Close button, File >
+// Close), the window closes too: a closed UI has nothing left to show.
 //
 // The control is reached late-bound (late_bound.h): the window needs no
 // header of it.  Failures of the control's members are shown to the user (or
@@ -36,22 +38,30 @@ public:
     // application part is open) and then CloseUIApp.  Answers false when the
     // control refused; force closes it anyway.
     bool closeUi(bool force = false);
+    // Closes the application part without asking it (no QueryCloseUIApp):
+    // what it holds unsaved is dropped.  For a run that failed half way.
+    void discardUi();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private slots:
+    void uiOpened();
+    void uiClosed();
     void forceSizeF(float width, float height, float twipsPerPixelX, float twipsPerPixelY);
     void forceSizeD(double width, double height, double twipsPerPixelX, double twipsPerPixelY);
 
 private:
     void connectForceSize();
+    // The control's OnUIAppOpened and OnUIAppClosed, when it publishes them.
+    void connectOpenClose();
     // The window's size for a control area of w x h pixels.
     QSize windowSizeFor(int w, int h) const;
     double twipsPerPixel(const char* axisProperty) const;
     std::function<void(const QString&)> report_;
     QPointer<QWidget> control_;
     bool uiClosed_ = false;
+    bool uiOpened_ = false;  // the application part opened and is not closed since
     bool resizing_ = false;
 };
 

@@ -83,12 +83,14 @@ int runDesktop(const Options& o, QApplication& app) {
     if (!window.uiAppIsOpen())
         err(QStringLiteral("the UI program %1 is not open (see the messages shown).").arg(library.programId()));
 
+    bool macroFailed = false;
     if (!o.macro.isEmpty()) {
         MacroRunner runner(&window, answers.get(), out);
         const QString failure = runner.run(o.macro);
         if (!failure.isEmpty()) {
             err(failure);
             status = 1;
+            macroFailed = true;
         }
     }
     if (!o.screenshot.isEmpty()) {
@@ -101,6 +103,14 @@ int runDesktop(const Options& o, QApplication& app) {
         }
     }
     if (unattended || !o.screenshot.isEmpty()) {
+        // A macro that failed stopped half way through its work: nobody is
+        // there to say whether that is worth keeping, so nothing of it is
+        // saved (the save question would be answered by its default, Yes).
+        if (macroFailed) {
+            window.discardUi();
+            err(QStringLiteral("the macro failed: the UI was closed without saving its changes."));
+            return status;
+        }
         if (!window.closeUi()) {
             err(QStringLiteral("the UI did not agree to close (it is busy, or saving was cancelled); it was closed without saving."));
             window.closeUi(true);

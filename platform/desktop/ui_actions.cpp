@@ -73,6 +73,26 @@ int keyCode(QChar c) {
     return u.unicode() < 0x100 ? static_cast<int>(u.unicode()) : static_cast<int>(Qt::Key_unknown);
 }
 
+// A list box takes no typing: its entry is chosen.  The entry whose text is
+// the one given (case and surrounding blanks aside) is reached with the
+// arrow keys from the first, as a user does without opening the list (the
+// space bar would open it).
+void chooseEntry(QComboBox* list, const QString& name, const QString& text) {
+    QStringList entries;
+    int wanted = -1;
+    for (int i = 0; i < list->count(); ++i) {
+        entries << QLatin1Char('"') + list->itemText(i) + QLatin1Char('"');
+        if (wanted < 0 && list->itemText(i).trimmed().compare(text.trimmed(), Qt::CaseInsensitive) == 0) wanted = i;
+    }
+    if (wanted < 0)
+        refuse(QStringLiteral("Cannot choose \"%1\" in %2: it offers %3.")
+                   .arg(text, name, entries.isEmpty() ? QStringLiteral("no entries") : entries.join(QStringLiteral(", "))));
+    key(list, Qt::Key_Home, QString());
+    for (int i = list->currentIndex(); i < wanted; ++i) key(list, Qt::Key_Down, QString());
+    if (list->currentIndex() != wanted)
+        refuse(QStringLiteral("Cannot choose \"%1\" in %2: the list did not move to it.").arg(text, name));
+}
+
 QObject* callObject(QObject* o, const char* method, const QVariant& arg) {
     return objectOf(callMethod(o, QString::fromLatin1(method), {arg}));
 }
@@ -146,9 +166,13 @@ void UiActions::type(const QString& controlName, const QString& text) {
     QApplication::processEvents();
     if (QApplication::focusWidget() != target)
         refuse(QStringLiteral("Cannot type into %1: it does not take the focus.").arg(controlName));
-    selectAll(target);
-    if (text.isEmpty()) key(target, Qt::Key_Delete, QString());
-    for (const QChar c : text) key(target, keyCode(c), QString(c));
+    if (auto* list = qobject_cast<QComboBox*>(target); list && !list->isEditable()) {
+        chooseEntry(list, controlName, text);
+    } else {
+        selectAll(target);
+        if (text.isEmpty()) key(target, Qt::Key_Delete, QString());
+        for (const QChar c : text) key(target, keyCode(c), QString(c));
+    }
     // Leaving the control (Tab) finishes the entry: its checks run now.
     if (QApplication::focusWidget() == target) key(target, Qt::Key_Tab, QString());
     if (QApplication::focusWidget() == target) target->clearFocus();

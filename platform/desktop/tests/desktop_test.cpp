@@ -305,6 +305,36 @@ TEST_F(Desk, TheFreightBillScreenRunsAMacroEndToEnd) {
     EXPECT_FALSE(image.isNull());
 }
 
+TEST_F(Desk, AMacroThatFailedClosesTheScreenWithoutSavingItsHalfEnteredBill) {
+    if (!screenBuilt()) GTEST_SKIP() << "the freight bill screen (program LX2000) is not built";
+    useDemoSite();
+    std::string before;
+    const std::string bill = firstBill(&before);
+    ASSERT_FALSE(bill.empty());
+    const Ran r = macro("type('fecFreightNo', '" + bill + "');\n"
+                        "type('fecFreightDesc', 'Half entered');\n"
+                        "click('cmdNope');\n",
+                        {}, "LX2000");
+    EXPECT_EQ(r.exit, 1) << report(r);
+    EXPECT_TRUE(contains(r.err, macroPath() + ":3: The UI has no control named cmdNope.")) << report(r);
+    EXPECT_TRUE(contains(r.err, "the macro failed: the UI was closed without saving its changes.")) << report(r);
+    EXPECT_FALSE(contains(r.out, "Do you want to save")) << "nobody was asked, not even by default\n" << report(r);
+    std::string after;
+    EXPECT_EQ(firstBill(&after), bill);
+    EXPECT_EQ(after, before) << "the half-entered description was stored";
+}
+
+TEST_F(Desk, ClosingTheScreenClosesItsWindow) {
+    if (!screenBuilt()) GTEST_SKIP() << "the freight bill screen (program LX2000) is not built";
+    useDemoSite();
+    const Ran r = macro("print('window', ui.visible, 'open', ui.UIAppIsOpen);\n"
+                        "click('APP_Close_Button');\n"
+                        "print('window', ui.visible, 'open', ui.UIAppIsOpen);\n",
+                        {}, "LX2000");
+    EXPECT_EQ(r.exit, 0) << report(r);
+    EXPECT_EQ(r.lines(), (std::vector<std::string>{"window true open true", "window false open false"})) << report(r);
+}
+
 // ---- the macro page's examples ----------------------------------------------------------------
 
 TEST_F(Desk, TheExamplesOfTheMacroPageRun) {
