@@ -2,22 +2,39 @@
 #include "kestav_field_edit.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "error_display.h"
+#include "kestav/session.h"
 #include "kestav/view.h"
 #include "message_service.h"
 
 namespace kv::ui {
 
 namespace {
-// The earliest date the date editor shows; it stands for "no date".
-const QDate kNoDate(1752, 9, 14);
+
+// A decimal's text without the zeros that end its decimals ("1500.000" ->
+// "1500", "12.500" -> "12.5"): the number as a clerk types it.
+QString withoutTrailingZeros(QString text) {
+    if (!text.contains(QLatin1Char('.'))) return text;
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    if (text.isEmpty() || text == QLatin1String("-")) text = QStringLiteral("0");
+    return text;
+}
+
+// A date format of the control ("yyyy'-'MM'-'dd") as a clerk reads it ("yyyy-mm-dd").
+QString readableFormat(QString format) {
+    return format.remove(QLatin1Char('\'')).replace(QStringLiteral("MM"), QStringLiteral("mm"));
+}
+
 }  // namespace
 
 KestavFieldEditControl::KestavFieldEditControl(QWidget* parent)
@@ -27,6 +44,9 @@ KestavFieldEditControl::KestavFieldEditControl(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     finderButton_->setText(QStringLiteral("..."));
     finderButton_->setToolTip(QStringLiteral("Find"));
+    // Tab goes from field to field: the finder is opened from its field by
+    // the keyboard, by a click here with the mouse.
+    finderButton_->setFocusPolicy(Qt::NoFocus);
     finderButton_->hide();
     connect(finderButton_, &QToolButton::clicked, this, [this] { RunFinder(); });
     auto* layout = new QHBoxLayout(this);
@@ -97,8 +117,8 @@ void KestavFieldEditControl::rebuildEditor() {
     delete editor_;
     line_ = nullptr;
     combo_ = nullptr;
-    date_ = nullptr;
     const int t = effectiveType();
+    editorType_ = t;
     const KestavField* f = boundField();
     if (t == List) {
         combo_ = new QComboBox(this);
@@ -112,38 +132,62 @@ void KestavFieldEditControl::rebuildEditor() {
             if (!loading_) SaveValueToField();
         });
         editor_ = combo_;
-    } else if (t == Date) {
-        date_ = new QDateEdit(this);
-        date_->setDisplayFormat(dateFormat());
-        date_->setMinimumDate(kNoDate);
-        date_->setSpecialValueText(QStringLiteral(" "));
-        date_->setCalendarPopup(true);
-        date_->setDate(kNoDate);  // empty until a value is shown
-        connect(date_, &QDateEdit::editingFinished, this, [this] {
-            if (!loading_) SaveValueToField();
-        });
-        editor_ = date_;
     } else {
+        // Texts, numbers and dates are typed: one line each.
         line_ = new QLineEdit(this);
         if (f && (t == Text)) line_->setMaxLength(f->size());
         if (t == Decimal) {
-            const int dec = f ? f->decimals() : 7;
-            line_->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("-?\\d*(\\.\\d{0,%1})?").arg(dec)), line_));
+            // Any number of decimals may be typed: the view refuses what the
+            // field cannot hold, with its message, rather than keys vanishing.
+            line_->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*(\\.\\d*)?")), line_));
             line_->setAlignment(Qt::AlignRight);
         } else if (t == Integer) {
             line_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*")), line_));
             line_->setAlignment(Qt::AlignRight);
+        } else if (t == Date) {
+            // Digits and separators; the order of the parts is the format's.
+            line_->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9./ -]{0,12}")), line_));
+            line_->setPlaceholderText(readableFormat(dateFormat()));
         }
+        line_->installEventFilter(this);
         connect(line_, &QLineEdit::editingFinished, this, [this] {
             if (!loading_ && line_->isModified()) SaveValueToField();
         });
         editor_ = line_;
     }
     static_cast<QHBoxLayout*>(layout())->insertWidget(1, editor_, 1);
-    // The control takes the focus (and its place in the tab order) for its editor.
+    // The control takes the focus (and its place in the tab order) for its
+    // editor: a new editor comes right after the control in the focus chain,
+    // not at the end of the window's where a new widget goes.
+    QWidget::setTabOrder(this, editor_);
     setFocusProxy(editor_);
     applyEditSwitches();
+}
+
+bool KestavFieldEditControl::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == line_ && (editorType_ == Decimal || editorType_ == Integer)) {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            // The number as typed while the editor has the focus, with all its
+            // decimals when it is left; nothing typed is touched.
+            if (!line_->isModified() && !loading_) {
+                QPointer<QLineEdit> line(line_);
+                QTimer::singleShot(0, this, [this, line] {
+                    if (line && line == line_ && !line_->isModified()) Reload();
+                });
+            }
+            // A click into the number selects it, as Tab does: typing replaces it.
+            // (The click itself places the cursor first: the selection follows it.)
+            if (event->type() == QEvent::FocusIn && !line_->isReadOnly()) {
+                QPointer<QLineEdit> line(line_);
+                QTimer::singleShot(0, this, [this, line] {
+                    if (line && line == line_ && line_->hasFocus()) line_->selectAll();
+                });
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void KestavFieldEditControl::setReadOnly(bool on) {
@@ -164,7 +208,6 @@ void KestavFieldEditControl::setFinderEnabled(bool on) {
 void KestavFieldEditControl::applyEditSwitches() {
     const bool locked = readOnly_ || !entryEnabled_;
     if (line_) line_->setReadOnly(locked);
-    if (date_) date_->setReadOnly(locked);
     if (combo_) combo_->setEnabled(!locked);
     finderButton_->setVisible(finder_->configured() && !readOnly_ && finderEnabled_);
 }
@@ -199,12 +242,71 @@ QString KestavFieldEditControl::dateFormat() const {
 
 void KestavFieldEditControl::setDateMask(const QString& mask) {
     dateMask_ = mask;
-    if (date_) date_->setDisplayFormat(dateFormat());
+    if (editorType_ == Date && line_) {
+        line_->setPlaceholderText(readableFormat(dateFormat()));
+        Reload();
+    }
+}
+
+bool KestavFieldEditControl::typedDate(QDate& out) const {
+    out = QDate();
+    const QString typed = line_ ? line_->text().trimmed() : QString();
+    if (typed.isEmpty()) return true;  // no date
+    // The order of year, month and day is the format's.
+    const QString format = dateFormat();
+    const qsizetype y = format.indexOf(QStringLiteral("yyyy")), m = format.indexOf(QStringLiteral("MM")),
+                    d = format.indexOf(QStringLiteral("dd"));
+    QList<std::pair<qsizetype, QChar>> order = {{y, QLatin1Char('y')}, {m, QLatin1Char('m')}, {d, QLatin1Char('d')}};
+    std::sort(order.begin(), order.end());
+    QStringList parts;
+    static const QRegularExpression digits(QStringLiteral("\\d+"));
+    for (auto it = digits.globalMatch(typed); it.hasNext();) parts << it.next().captured();
+    if (parts.size() == 1 && parts[0].size() == 8) {
+        // All eight digits without separators: cut by the format's widths.
+        const QString all = parts[0];
+        parts.clear();
+        qsizetype at = 0;
+        for (const auto& [pos, kind] : order) {
+            const int width = kind == QLatin1Char('y') ? 4 : 2;
+            parts << all.mid(at, width);
+            at += width;
+        }
+    }
+    if (parts.size() != 3) return false;
+    int year = 0, month = 0, day = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QChar kind = order[i].second;
+        const QString part = parts[i];
+        if (kind == QLatin1Char('y')) {
+            if (part.size() != 4) return false;  // no century is guessed
+            year = part.toInt();
+        } else {
+            if (part.size() > 2) return false;
+            (kind == QLatin1Char('m') ? month : day) = part.toInt();
+        }
+    }
+    out = QDate(year, month, day);
+    return out.isValid();
 }
 
 QString KestavFieldEditControl::fieldDescription() const {
     const KestavField* f = boundField();
     return f ? f->description() : QString();
+}
+
+QString KestavFieldEditControl::displayName() const { return caption().isEmpty() ? fieldName_ : caption(); }
+
+// A refusal of what was typed goes to the session's error list, shown as
+// every message of the view's checks is; the field shows its value again.
+void KestavFieldEditControl::refuse(const QString& text) {
+    KvSession* session = ds_ && ds_->engine() ? ds_->engine()->session() : nullptr;
+    if (session) {
+        kvErrorAdd(session, KV_SEVERITY_ERROR, 0, text.toUtf8().constData(), displayName().toUtf8().constData());
+        errordisplay::show(session, this);
+    } else {
+        MessageService::instance().message(this, QMessageBox::Warning, displayName(), text);
+    }
+    Reload();
 }
 
 void KestavFieldEditControl::Clear() {
@@ -218,11 +320,16 @@ void KestavFieldEditControl::CurrentRecordChanged() { Reload(); }
 void KestavFieldEditControl::showValue(const QVariant& v) {
     loading_ = true;
     if (line_) {
-        line_->setText(v.toString());
+        QString text;
+        if (editorType_ == Date) {
+            const QDate d = v.toDate();
+            text = d.isValid() ? d.toString(dateFormat()) : QString();
+        } else {
+            text = v.toString();
+            if (editorType_ == Decimal && line_->hasFocus()) text = withoutTrailingZeros(text);
+        }
+        line_->setText(text);
         line_->setModified(false);
-    } else if (date_) {
-        const QDate d = v.toDate();
-        date_->setDate(d.isValid() ? d : kNoDate);
     } else if (combo_) {
         combo_->setCurrentIndex(combo_->findData(v.toInt()));
     }
@@ -230,15 +337,22 @@ void KestavFieldEditControl::showValue(const QVariant& v) {
 }
 
 QVariant KestavFieldEditControl::editorValue() const {
+    if (line_ && editorType_ == Date) {
+        QDate d;
+        return typedDate(d) ? QVariant(d) : QVariant();
+    }
     if (line_) return line_->text();
-    if (date_) return date_->date() == kNoDate ? QVariant(QDate()) : QVariant(date_->date());
     if (combo_) return combo_->currentData();
     return {};
 }
 
 QString KestavFieldEditControl::text() const {
     if (combo_) return combo_->currentText();
-    if (date_) return date_->date() == kNoDate ? QString() : date_->date().toString(dateFormat());
+    if (line_ && editorType_ == Decimal) {
+        // The field's own text while the editor shows the number as typed.
+        if (!line_->isModified())
+            if (KestavField* f = boundField()) return f->value().toString();
+    }
     return line_ ? line_->text() : QString();
 }
 
@@ -246,9 +360,6 @@ void KestavFieldEditControl::setText(const QString& t) {
     if (line_) {
         line_->setText(t);
         line_->setModified(true);
-    } else if (date_) {
-        const QDate d = QDate::fromString(t, dateFormat());
-        date_->setDate(d.isValid() ? d : kNoDate);
     } else if (combo_) {
         combo_->setCurrentIndex(combo_->findText(t));
     }
@@ -291,6 +402,28 @@ void KestavFieldEditControl::setValue(const QVariant& v) {
 bool KestavFieldEditControl::SaveValueToField() {
     KestavField* f = boundField();
     if (!f || readOnly_ || !entryEnabled_) return false;
+    // Nothing typed since the field's value was shown: nothing to store.
+    if (line_ && !line_->isModified()) return true;
+    if (line_ && editorType_ == Date) {
+        QDate typed;
+        if (!typedDate(typed)) {
+            refuse(QStringLiteral("\"%1\" is not a date. Enter %2 as %3 (year, month and day as the format orders "
+                                  "them; the year with four digits).")
+                       .arg(line_->text().trimmed(), displayName(), readableFormat(dateFormat())));
+            return false;
+        }
+    }
+    if (line_ && editorType_ == Decimal) {
+        // More decimals than the field holds would be rounded away unseen.
+        const QString typed = line_->text().trimmed();
+        const qsizetype point = typed.indexOf(QLatin1Char('.'));
+        if (point >= 0 && typed.size() - point - 1 > f->decimals()) {
+            refuse(QStringLiteral("%1 has more decimals than %2 holds: enter it with at most %3.")
+                       .arg(typed, displayName())
+                       .arg(f->decimals()));
+            return false;
+        }
+    }
     const QVariant v = editorValue();
     try {
         if (f->value() == v || (f->type() == KV_TYPE_CHAR && f->value().toString() == v.toString())) return true;

@@ -18,9 +18,20 @@
 // DateMask (date fields): "%2d/%2d/%4d" shows and takes dates as month, day
 // and year of 2, 2 and 4 digits ("12/13/2026"); the two-digit parts are month
 // then day, the four-digit part the year, the separators as given.  Empty:
-// ISO dates ("2026-12-13").  Text follows the mask.
+// ISO dates ("2026-12-13").  Text follows the mask.  A date is typed as
+// text in that order: any separators (or none, all eight digits), month and
+// day of one or two digits, the year of four; what is no date (2026-02-30)
+// is refused with a message and the field keeps its value.
+//
+// Numbers: while the editor has the focus a decimal shows without its
+// trailing zeros ("1500" for 1500.000), so that keys typed at its end go
+// into the number; getting the focus (Tab or a click) selects the whole
+// number, so that typing replaces it.  More decimals than the field holds
+// are refused with a message when the entry is finished, not dropped while
+// typing nor rounded away.
 #pragma once
 
+#include <QDate>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -29,7 +40,6 @@
 #include "view_finder.h"
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -116,8 +126,17 @@ signals:
     // A value was stored in the field from this control.
     void ValueSaved(const QVariant& value);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     int effectiveType() const;
+    // The date typed in the editor; false when the text is no date.
+    bool typedDate(QDate& out) const;
+    // Tells the clerk why what was typed is refused; the field's value is shown again.
+    void refuse(const QString& text);
+    // The control's caption, else its field's name.
+    QString displayName() const;
     QString dateFormat() const;
     void applyEditSwitches();
     void rebuildEditor();
@@ -129,7 +148,7 @@ private:
     QWidget* editor_ = nullptr;
     QLineEdit* line_ = nullptr;
     QComboBox* combo_ = nullptr;
-    QDateEdit* date_ = nullptr;
+    int editorType_ = Text;  // the type the editor was built for
     QToolButton* finderButton_;
     kv::ui::ViewFinder* finder_;
     QPointer<KestavDataSource> ds_;

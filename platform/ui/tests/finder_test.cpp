@@ -2,7 +2,6 @@
 // field types, a value stored with its events, and the finder listing the
 // view's records, searching and returning the chosen bill number.
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QToolButton>
@@ -47,7 +46,7 @@ TEST_F(FieldEditTest, EditorsFitTheFieldAndStoreTheirValues) {
     KestavFieldEditControl* amount = make("FREIGHTAMT", "Freight amount");
     amount->setRightLabel(QStringLiteral("USD"));
     EXPECT_NE(nullptr, qobject_cast<QLineEdit*>(no->editor()));
-    EXPECT_NE(nullptr, qobject_cast<QDateEdit*>(date->editor()));
+    EXPECT_NE(nullptr, qobject_cast<QLineEdit*>(date->editor())) << "a date is typed";
     auto* list = qobject_cast<QComboBox*>(basis->editor());
     ASSERT_NE(nullptr, list) << "a list field gets a drop-down of its values";
     EXPECT_EQ(4, list->count());  // volume, weight, quantity, cost
@@ -56,7 +55,9 @@ TEST_F(FieldEditTest, EditorsFitTheFieldAndStoreTheirValues) {
     ASSERT_NE(nullptr, money->validator()) << "a decimal editor takes numbers only";
     QString typed = QStringLiteral("1.2345");
     int at = 0;
-    EXPECT_EQ(QValidator::Invalid, money->validator()->validate(typed, at)) << "FREIGHTAMT has 3 decimals";
+    EXPECT_EQ(QValidator::Acceptable, money->validator()->validate(typed, at)) << "no key is dropped while typing";
+    typed = QStringLiteral("1.2a");
+    EXPECT_EQ(QValidator::Invalid, money->validator()->validate(typed, at)) << "numbers only";
 
     QStringList log;
     record(bills.get(), log);
@@ -65,6 +66,13 @@ TEST_F(FieldEditTest, EditorsFitTheFieldAndStoreTheirValues) {
     EXPECT_EQ(QStringLiteral("125.500"), bills->fields()->Item(QStringLiteral("FREIGHTAMT"))->value().toString());
     EXPECT_EQ(QStringLiteral("125.500"), amount->text()) << "the editor shows what the view holds";
     EXPECT_TRUE(log.contains(QStringLiteral("R7:FREIGHTAMT")));
+    // More decimals than the field holds: refused with a message, not cut.
+    amount->setText(QStringLiteral("1.2345"));
+    messages.takeLog();
+    EXPECT_FALSE(amount->SaveValueToField());
+    EXPECT_EQ(1, messages.takeLog().size()) << "the refusal is told";
+    EXPECT_EQ(QStringLiteral("125.500"), bills->fields()->Item(QStringLiteral("FREIGHTAMT"))->value().toString());
+    EXPECT_EQ(QStringLiteral("125.500"), amount->text());
     date->setValue(QDate(2026, 12, 13));
     EXPECT_EQ(QDate(2026, 12, 13), bills->fields()->Item(QStringLiteral("FREIGHTDT"))->value().toDate());
     list->setCurrentIndex(1);
@@ -227,12 +235,29 @@ TEST_F(FieldEditTest, TheDateMaskShowsAndTakesMonthDayYear) {
     date->setDateMask(QStringLiteral("%2d/%2d/%4d"));
     date->setValue(QDate(2026, 12, 13));
     EXPECT_EQ(QStringLiteral("12/13/2026"), date->text());
-    EXPECT_EQ(QStringLiteral("12/13/2026"), qobject_cast<QDateEdit*>(date->editor())->text()) << "what the clerk sees";
+    EXPECT_EQ(QStringLiteral("12/13/2026"), qobject_cast<QLineEdit*>(date->editor())->text()) << "what the clerk sees";
     date->setText(QStringLiteral("01/02/2027"));
     ASSERT_TRUE(date->SaveValueToField());
     EXPECT_EQ(QDate(2027, 1, 2), bills->fields()->Item(QStringLiteral("FREIGHTDT"))->value().toDate());
+    // Typed in the mask's order, month and day of one or two digits, any separators.
+    const std::pair<const char*, QDate> typed[] = {
+        {"2/29/2028", QDate(2028, 2, 29)}, {"12-24-2026", QDate(2026, 12, 24)}, {"03042027", QDate(2027, 3, 4)}};
+    for (const auto& [text, expected] : typed) {
+        date->setText(QLatin1String(text));
+        ASSERT_TRUE(date->SaveValueToField()) << text;
+        EXPECT_EQ(expected, bills->fields()->Item(QStringLiteral("FREIGHTDT"))->value().toDate()) << text;
+    }
+    // What is no date in that order is refused with a message; the date stays.
+    for (const char* text : {"2/30/2026", "2026-03-04", "13/01/2026", "1/2/26"}) {
+        date->setText(QLatin1String(text));
+        messages.takeLog();
+        EXPECT_FALSE(date->SaveValueToField()) << text;
+        EXPECT_EQ(1, messages.takeLog().size()) << text << ": the refusal is told";
+        EXPECT_EQ(QDate(2027, 3, 4), bills->fields()->Item(QStringLiteral("FREIGHTDT"))->value().toDate()) << text;
+        EXPECT_EQ(QStringLiteral("03/04/2027"), date->text()) << text;
+    }
     date->setDateMask(QString());
-    EXPECT_EQ(QStringLiteral("2027-01-02"), date->text()) << "without a mask, ISO dates";
+    EXPECT_EQ(QStringLiteral("2027-03-04"), date->text()) << "without a mask, ISO dates";
 }
 
 }  // namespace
