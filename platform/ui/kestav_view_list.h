@@ -14,12 +14,20 @@
 //                                              *editable holds the field's
 //                                              editable bit, a handler may
 //                                              change it
-// Numbers are right-aligned.
-// Column numbers are those of the column list (column_list.h).
+// Numbers are right-aligned.  A flag (a field whose value list is 0 and 1)
+// shows as a check box; a click on the box raises OnCellAction, a click
+// elsewhere in the cell only selects the row (the host decides what the
+// action does, the space bar raises OnKeyPress 32).  Columns are widened to
+// what they show, so that no number is cut; captions wrap onto two lines.
+// The host may put columns in another order on the screen and keep the
+// first ones at the left while the grid scrolls sideways (frozen).
+// Column numbers are those of the column list (column_list.h) whatever the
+// order on the screen.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "column_list.h"
 #include "kestav_datasource.h"
@@ -64,7 +72,25 @@ public:
     // Edits a cell as the user would (row 0-based, column number).
     Q_INVOKABLE bool EditCell(int row, int column, const QVariant& value);
 
+    // The columns shown first, in this order (column numbers); the others
+    // follow in the list's order.  Only the screen's order changes.
+    void setColumnOrder(const QList<int>& columns);
+    // The first n columns on the screen stay at the left when the grid scrolls sideways.
+    void setFrozenColumns(int n);
+    int frozenColumns() const { return frozenCount_; }
+    // The decimals a decimal cell shows (row, column number); below 0 the field's own.
+    void setDisplayDecimals(std::function<int(int row, int column)> query);
+    // Widens every column that does not show its caption and values whole;
+    // with narrow, also narrows each to what it shows (the grid does that
+    // itself only when asked: columns that shrink as rows change would jump).
+    void fitColumns(bool narrow = false);
+    // The check box of a flag cell, in the coordinates of the table's viewport
+    // (empty for other cells).
+    QRect checkBoxRect(int row, int column) const;
+
     QTableView* table() const { return table_; }
+    // The table showing the frozen columns over the left of table(); none without any.
+    QTableView* frozenTable() const { return frozen_; }
     ViewListModel* model() const { return model_; }
 
 signals:
@@ -83,9 +109,15 @@ private:
     bool writeCell(int row, int index, const QVariant& value);
     void moveDataSourceTo(int row);
     void report(const UiError& e);
+    void cellClicked(QTableView* view, const QModelIndex& index);
+    // The frozen table's columns, order, widths and place follow the main table's.
+    void layoutFrozen();
+    int frozenWidth() const;
 
     QPointer<KestavDataSource> ds_;
     QTableView* table_;
+    QTableView* frozen_ = nullptr;
+    int frozenCount_ = 0;
     ViewListModel* model_;
     int busy_ = 0;
     bool pendingReread_ = false;

@@ -1,17 +1,57 @@
 // Rows and cells of the view list (see view_list_model.h).
 #include "view_list_model.h"
 
+#include "kestav/decimal.h"
 #include "kestav/view.h"
 
 namespace kv::ui {
 
 ViewListModel::ViewListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+namespace {
+
+// A decimal's text with n decimals, rounded half away from zero as every
+// rounding of money here; the text itself when it is no decimal.
+QString withDecimals(const QString& text, int n) {
+    unsigned char packed[10];  // the largest decimal field: 19 digits
+    char out[48];
+    const QByteArray in = text.toLatin1();
+    if (decFromText(packed, sizeof packed, static_cast<int16_t>(n), in.constData()) != 0 ||
+        decToText(packed, sizeof packed, static_cast<int16_t>(n), out, sizeof out) != 0)
+        return text;
+    return QString::fromLatin1(out);
+}
+
+}  // namespace
+
 void ViewListModel::setColumns(const QList<ColumnDef>& columns) {
     beginResetModel();
     columns_ = columns;
     rows_.clear();
+    flags_.clear();
     endResetModel();
+}
+
+const FieldMeta* ViewListModel::fieldOf(int column) const {
+    if (!ds_ || !ds_->engine() || column < 0 || column >= columns_.size()) return nullptr;
+    const ColumnDef& c = columns_[column];
+    return c.fieldId > 0 ? ds_->engine()->field(c.fieldId) : ds_->engine()->field(c.field);
+}
+
+bool ViewListModel::isFlag(int column) const {
+    if (column < 0 || column >= columns_.size()) return false;
+    if (flags_.size() != columns_.size()) flags_.fill(-1, columns_.size());
+    if (flags_[column] < 0) {
+        const FieldMeta* m = fieldOf(column);
+        if (!m) return false;  // asked again once the data source is active
+        bool flag = m->type == KV_TYPE_BOOL;
+        if (!flag) {
+            const auto values = ds_->engine()->listValues(m->number);
+            flag = values.size() == 2 && values[0].first == 0 && values[1].first == 1;
+        }
+        flags_[column] = flag ? 1 : 0;
+    }
+    return flags_[column] == 1;
 }
 
 void ViewListModel::setCaption(int index, const QString& caption) {
@@ -39,6 +79,7 @@ void ViewListModel::clear() {
 void ViewListModel::reread() {
     beginResetModel();
     rows_.clear();
+    flags_.clear();  // another instance of the view may be behind the data source now
     if (ds_ && ds_->active()) {
         try {
             ds_->silently([&](ViewInstance& e) {
@@ -75,16 +116,24 @@ QVariant ViewListModel::data(const QModelIndex& index, int role) const {
     const Row& r = rows_[index.row()];
     if (role == BookmarkRole) return r.mark;
     if (role == FieldNameRole) return columns_[index.column()].field;
-    const ColumnDef& c = columns_[index.column()];
-    const FieldMeta* m = ds_ && ds_->engine() ? (c.fieldId > 0 ? ds_->engine()->field(c.fieldId) : ds_->engine()->field(c.field)) : nullptr;
+    const FieldMeta* m = fieldOf(index.column());
+    if (role == Qt::CheckStateRole) {
+        if (!isFlag(index.column())) return {};
+        return r.values[index.column()].toInt() != 0 ? Qt::Checked : Qt::Unchecked;
+    }
     if (role == Qt::TextAlignmentRole) {
         // Numbers line up by their last digit.
         const bool number = m && (m->type == KV_TYPE_DECIMAL || m->type == KV_TYPE_REAL || m->type == KV_TYPE_UNSIGNED ||
                              m->type == KV_TYPE_INT16 || m->type == KV_TYPE_INT32);
         return static_cast<int>((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
-    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    return m ? fieldText(*m, r.values[index.column()]) : r.values[index.column()].toString();
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole) return {};
+    const QString text = m ? fieldText(*m, r.values[index.column()]) : r.values[index.column()].toString();
+    if (role == Qt::DisplayRole && m && m->type == KV_TYPE_DECIMAL && decimals_) {
+        const int n = decimals_(index.row(), index.column());
+        if (n >= 0 && n != m->decimals) return withDecimals(text, n);
+    }
+    return text;
 }
 
 QVariant ViewListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -1,7 +1,10 @@
 // The item model behind KestavViewList: one row per record of the data
 // source's browse (read without raising the data source's events), one
-// column per entry of the column list.  Roles: Qt::DisplayRole and
-// Qt::EditRole give the field's text; Qt::TextAlignmentRole is right for
+// column per entry of the column list.  Roles: Qt::EditRole gives the
+// field's text; Qt::DisplayRole the same, a decimal with the decimals the
+// display query asks for (rounded half away from zero; the value itself is
+// untouched); Qt::CheckStateRole the state of a flag (a field whose value
+// list is 0 and 1, or a Boolean); Qt::TextAlignmentRole is right for
 // numbers, left for the rest; BookmarkRole the row's bookmark.
 // flags() answers the grid's own editability (column flag and the field's
 // editable bit) and raises no event: views ask it on every paint.
@@ -29,6 +32,8 @@ public:
     using EditableQuery = std::function<bool(int row, int column)>;
     // Stores an edited value through the data source; false when refused.
     using CellWriter = std::function<bool(int row, int column, const QVariant& value)>;
+    // The decimals a decimal cell shows; below 0 the field's own.
+    using DecimalsQuery = std::function<int(int row, int column)>;
 
     explicit ViewListModel(QObject* parent = nullptr);
 
@@ -38,6 +43,9 @@ public:
     void setCaption(int index, const QString& caption);
     void setEditableQuery(EditableQuery q) { editable_ = std::move(q); }
     void setCellWriter(CellWriter w) { writer_ = std::move(w); }
+    void setDecimalsQuery(DecimalsQuery q) { decimals_ = std::move(q); }
+    // Whether a column shows a flag (a check box) rather than a text.
+    bool isFlag(int column) const;
 
     void clear();
     // Reads every row of the data source's browse again.
@@ -56,11 +64,14 @@ public:
 
 private:
     Row currentRow(ViewInstance& e) const;
+    const FieldMeta* fieldOf(int column) const;
     QPointer<KestavDataSource> ds_;
     QList<ColumnDef> columns_;
     QVector<Row> rows_;
     EditableQuery editable_;
     CellWriter writer_;
+    DecimalsQuery decimals_;
+    mutable QVector<int> flags_;  // per column: -1 not known yet, 0 text, 1 flag
 };
 
 }  // namespace kv::ui
