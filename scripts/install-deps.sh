@@ -16,6 +16,7 @@ packages=(
   poppler-utils
   qt6-declarative-dev
   libgmp-dev
+  xvfb xdotool
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 
 #include "control_props.h"
@@ -14,6 +15,8 @@
 #include "kestav_field_edit.h"
 #include "kestav_session.h"
 #include "kestav_view.h"
+#include "filter_text.h"
+#include "kestav_fields.h"
 #include "kestav_view_list.h"
 #include "substitute_args.h"
 #include "view_finder.h"
@@ -27,9 +30,11 @@ using kv::ui::UiError;
 namespace {
 
 // Design size of the screen in pixels, menu bar included (the minimum size;
-// 15 twips per pixel: 16200 x 11160 twips, as the UI library's design size says).
-constexpr int kDesignWidth = 1080;
-constexpr int kDesignHeight = 744;
+// 15 twips per pixel: 15000 x 9900 twips, as the UI library's design size
+// says).  It fits a window of 1024 x 700 with its frame; the grid scrolls
+// what it cannot show.
+constexpr int kDesignWidth = 1000;
+constexpr int kDesignHeight = 660;
 
 const kv::tmpl::ShellIdentity kIdentity{QStringLiteral("KESTAVLX2000UICtrl"), QStringLiteral("LX"),
                                         QStringLiteral("55A"), QStringLiteral("LX2000"), QStringLiteral("Veltran"),
@@ -157,6 +162,46 @@ const KESTAVLX2000UICtrl::GridColumn KESTAVLX2000UICtrl::kGridColumns[37] = {
     {36, "BASEPRICE", "New Selling Price", true, 4282},
 };
 
+// The grid's columns on the screen: line, item, description and quantity,
+// then the landed cost (freight, charges, duty, insurance, excise of the
+// line, its new unit cost and new selling price), then the rest in order.
+const QList<int> KESTAVLX2000UICtrl::kLandedFirst = {0, 1, 2, 6, 29, 31, 19, 23, 27, 32, 36};
+
+// Selling prices are in their price list's currency (the line's exchange
+// rate brought them there): they show that currency's decimals; a line
+// without a price list, the home currency's.  Other columns show their field's.
+int KESTAVLX2000UICtrl::priceDecimals(int row, int column) {
+    if (column != 34 && column != 36) return -1;
+    if (!UIAppIsOpen() || !dbLinkCmpRW() || !uiSession()) return -1;
+    const QString item = avlPODetail->CellText(row, 1).trimmed();
+    const QString list = avlPODetail->CellText(row, 33).trimmed();
+    const QString key = item + QLatin1Char('\n') + list;
+    if (auto it = priceDecimals_.constFind(key); it != priceDecimals_.cend()) return *it;
+    int decimals = -1;  // the field's own, when no currency answers
+    try {
+        QString currency = homeCurrency_;
+        if (!item.isEmpty() && !list.isEmpty()) {
+            // An instance of its own: the grid paints while posting works on the module's.
+            if (!priceLists_) {
+                priceLists_ = dbLinkCmpRW()->OpenView(QStringLiteral("LX0303"));
+                priceLists_->setParent(this);
+            }
+            using kv::ui::filter_text::allOf;
+            using kv::ui::filter_text::equals;
+            priceLists_->Browse(allOf({equals(QStringLiteral("ITEMNO"), item), equals(QStringLiteral("PRICELIST"), list)}),
+                                true);
+            if (priceLists_->GoTop())
+                currency = priceLists_->fields()->Item(QStringLiteral("CURRENCY"))->value().toString().trimmed();
+            priceLists_->Browse(QString(), true);
+        }
+        if (!currency.isEmpty()) decimals = uiSession()->CurrencyDecimals(currency);
+    } catch (const std::exception&) {
+        decimals = -1;
+    }
+    priceDecimals_.insert(key, decimals);
+    return decimals;
+}
+
 KESTAVLX2000UICtrl::KESTAVLX2000UICtrl(QWidget* parent) : KestavUiShell(kIdentity, parent) {
     setObjectName(QStringLiteral("KESTAVLX2000UICtrl"));
     buildControls();
@@ -229,64 +274,66 @@ void KESTAVLX2000UICtrl::buildControls() {
     adsLXFBD = dataSource("adsLXFBD", "LX0302", "LX0301", adsLXFBH);
 
     const int t = clientTop() + 8;
+    // Three columns: 10..350, 366..656, 672..990.
     // Identity of the bill: number, description, date, basis and shipment size.
     fecFreightNo = fieldEdit("fecFreightNo", this, adsLXFBC, "FREIGHTNO", 10, t, 340, 150);
-    fecFreightDesc = fieldEdit("fecFreightDesc", this, adsLXFBC, "DESC", 366, t, 704, 90);
-    fecFreightDt = fieldEdit("fecFreightDt", this, adsLXFBC, "FREIGHTDT", 10, t + 32, 340, 150);
-    fecDistType = fieldEdit("fecDistType", this, adsLXFBC, "DISTTYPE", 366, t + 32, 290, 90);
-    fecTotVolume = fieldEdit("fecTotVolume", this, adsLXFBC, "TOTVOL", 672, t + 32, 300, 110);
-    fecTotweight = fieldEdit("fecTotweight", this, adsLXFBC, "TOTWGT", 672, t + 32, 300, 110);
+    fecFreightDesc = fieldEdit("fecFreightDesc", this, adsLXFBC, "DESC", 366, t, 624, 90);
+    fecFreightDt = fieldEdit("fecFreightDt", this, adsLXFBC, "FREIGHTDT", 10, t + 30, 340, 150);
+    fecDistType = fieldEdit("fecDistType", this, adsLXFBC, "DISTTYPE", 366, t + 30, 290, 90);
+    fecTotVolume = fieldEdit("fecTotVolume", this, adsLXFBC, "TOTVOL", 672, t + 30, 318, 130);
+    fecTotweight = fieldEdit("fecTotweight", this, adsLXFBC, "TOTWGT", 672, t + 30, 318, 130);
 
     // Charges: amount and the vendor who bills it, one row each.
-    const int c = t + 76;
+    const int c = t + 68;
     fecFreightAmt = fieldEdit("fecFreightAmt", this, adsLXFBC, "FREIGHTAMT", 10, c, 340, 150);
     fecFreightVendor = fieldEdit("fecFreightVendor", this, adsLXFBC, "FRGHTVEND", 366, c, 290, 130);
-    fecWarfAmt = fieldEdit("fecWarfAmt", this, adsLXFBC, "WARFAMT", 10, c + 32, 340, 150);
-    fecWarfVendor = fieldEdit("fecWarfVendor", this, adsLXFBC, "WARFVEND", 366, c + 32, 290, 130);
-    fecDeliveryAmt = fieldEdit("fecDeliveryAmt", this, adsLXFBC, "DELIVAMT", 10, c + 64, 340, 150);
-    fecDeliVendor = fieldEdit("fecDeliVendor", this, adsLXFBC, "DELIVEND", 366, c + 64, 290, 130);
-    fecFreightExAmt = fieldEdit("fecFreightExAmt", this, adsLXFBC, "EXTRAAMT", 10, c + 96, 340, 150);
-    fecMiscVendor = fieldEdit("fecMiscVendor", this, adsLXFBC, "MISCVEND", 366, c + 96, 290, 130);
+    fecWarfAmt = fieldEdit("fecWarfAmt", this, adsLXFBC, "WARFAMT", 10, c + 30, 340, 150);
+    fecWarfVendor = fieldEdit("fecWarfVendor", this, adsLXFBC, "WARFVEND", 366, c + 30, 290, 130);
+    fecDeliveryAmt = fieldEdit("fecDeliveryAmt", this, adsLXFBC, "DELIVAMT", 10, c + 60, 340, 150);
+    fecDeliVendor = fieldEdit("fecDeliVendor", this, adsLXFBC, "DELIVEND", 366, c + 60, 290, 130);
+    fecFreightExAmt = fieldEdit("fecFreightExAmt", this, adsLXFBC, "EXTRAAMT", 10, c + 90, 340, 150);
+    fecMiscVendor = fieldEdit("fecMiscVendor", this, adsLXFBC, "MISCVEND", 366, c + 90, 290, 130);
     // Vendors of the computed charges.
-    fecDutyVendor = fieldEdit("fecDutyVendor", this, adsLXFBC, "DUTYVEND", 672, c, 300, 110);
-    fecInsurVendor = fieldEdit("fecInsurVendor", this, adsLXFBC, "INSURVEND", 672, c + 32, 300, 110);
-    fecExciseVendor = fieldEdit("fecExciseVendor", this, adsLXFBC, "EXCISEVEND", 672, c + 64, 300, 110);
-    fecInsuranceRate = fieldEdit("fecInsuranceRate", this, adsLXFBC, "INSURANCE", 672, c + 96, 300, 110);
+    fecDutyVendor = fieldEdit("fecDutyVendor", this, adsLXFBC, "DUTYVEND", 672, c, 318, 130);
+    fecInsurVendor = fieldEdit("fecInsurVendor", this, adsLXFBC, "INSURVEND", 672, c + 30, 318, 130);
+    fecExciseVendor = fieldEdit("fecExciseVendor", this, adsLXFBC, "EXCISEVEND", 672, c + 60, 318, 130);
+    fecInsuranceRate = fieldEdit("fecInsuranceRate", this, adsLXFBC, "INSURANCE", 672, c + 90, 318, 130);
     // The three totals, captions left of their figures.
-    lblTotalFrght = label("lblTotalFrght", this, 672, c + 96, 180, false);
-    lblTotalFreight = label("lblTotalFreight", this, 860, c + 96, 110, true);
-    lblTotalChrgs = label("lblTotalChrgs", this, 672, c + 128, 180, false);
-    lblTotalCharges = label("lblTotalCharges", this, 860, c + 128, 110, true);
-    lblTotalAmt = label("lblTotalAmt", this, 672, c + 160, 180, false);
-    lblTotalAmount = label("lblTotalAmount", this, 860, c + 160, 110, true);
+    lblTotalFrght = label("lblTotalFrght", this, 672, c + 92, 180, false);
+    lblTotalFreight = label("lblTotalFreight", this, 860, c + 92, 130, true);
+    lblTotalChrgs = label("lblTotalChrgs", this, 672, c + 118, 180, false);
+    lblTotalCharges = label("lblTotalCharges", this, 860, c + 118, 130, true);
+    lblTotalAmt = label("lblTotalAmt", this, 672, c + 144, 180, false);
+    lblTotalAmount = label("lblTotalAmount", this, 860, c + 144, 130, true);
     for (QLabel* l : {lblTotalFrght, lblTotalChrgs, lblTotalAmt}) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // The tab control: the bill's orders with their lines, and the summary.
-    const int tabTop = c + 196;
-    const int buttonsTop = kDesignHeight - 42;
+    const int tabTop = c + 176;
+    const int buttonsTop = kDesignHeight - 40;
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    SSTab1->setGeometry(10, tabTop, kDesignWidth - 20, buttonsTop - 10 - tabTop);
+    SSTab1->setGeometry(10, tabTop, kDesignWidth - 20, buttonsTop - 8 - tabTop);
     addControl(SSTab1);
     auto* page0 = new QWidget;
     auto* page1 = new QWidget;
     SSTab1->addTab(page0, QString());
     SSTab1->addTab(page1, QString());
     const int pageWidth = kDesignWidth - 28;
-    fecPoNumber = fieldEdit("fecPoNumber", page0, adsLXFBH, "PONUMBER", 8, 8, 300, 100);
-    fecVendorName = fieldEdit("fecVendorName", page0, adsLXFBH, "POVENDNAME", 320, 8, 420, 100);
-    fecPODate = fieldEdit("fecPODate", page0, adsLXFBH, "PODATE", 752, 8, 260, 80);
-    fecPoVolume = fieldEdit("fecPoVolume", page0, adsLXFBH, "POVOLUME", 8, 40, 300, 100);
-    fecPoWeight = fieldEdit("fecPoWeight", page0, adsLXFBH, "POWEIGHT", 8, 40, 300, 100);
-    fecPOFreight = fieldEdit("fecPOFreight", page0, adsLXFBH, "POFREIGHT", 320, 40, 260, 100);
-    fecPOCharges = fieldEdit("fecPOCharges", page0, adsLXFBH, "POCHARGES", 592, 40, 260, 100);
-    fecPODuty = fieldEdit("fecPODuty", page0, adsLXFBH, "PODUTY", 8, 72, 300, 100);
-    fecPOInsur = fieldEdit("fecPOInsur", page0, adsLXFBH, "POINSUR", 320, 72, 260, 100);
-    fecPOExcise = fieldEdit("fecPOExcise", page0, adsLXFBH, "POEXCISE", 592, 72, 260, 100);
-    fecPOAmount = fieldEdit("fecPOAmount", page0, adsLXFBH, "POAMOUNT", 864, 40, pageWidth - 872, 80);
+    // The order: four columns of 232 at 8, 248, 488, 728.
+    fecPoNumber = fieldEdit("fecPoNumber", page0, adsLXFBH, "PONUMBER", 8, 8, 232, 100);
+    fecVendorName = fieldEdit("fecVendorName", page0, adsLXFBH, "POVENDNAME", 248, 8, 472, 100);
+    fecPODate = fieldEdit("fecPODate", page0, adsLXFBH, "PODATE", 728, 8, 232, 80);
+    fecPoVolume = fieldEdit("fecPoVolume", page0, adsLXFBH, "POVOLUME", 8, 38, 232, 100);
+    fecPoWeight = fieldEdit("fecPoWeight", page0, adsLXFBH, "POWEIGHT", 8, 38, 232, 100);
+    fecPOFreight = fieldEdit("fecPOFreight", page0, adsLXFBH, "POFREIGHT", 248, 38, 232, 100);
+    fecPOCharges = fieldEdit("fecPOCharges", page0, adsLXFBH, "POCHARGES", 488, 38, 232, 100);
+    fecPOAmount = fieldEdit("fecPOAmount", page0, adsLXFBH, "POAMOUNT", 728, 38, 232, 100);
+    fecPODuty = fieldEdit("fecPODuty", page0, adsLXFBH, "PODUTY", 8, 68, 232, 100);
+    fecPOInsur = fieldEdit("fecPOInsur", page0, adsLXFBH, "POINSUR", 248, 68, 232, 100);
+    fecPOExcise = fieldEdit("fecPOExcise", page0, adsLXFBH, "POEXCISE", 488, 68, 232, 100);
     avlPODetail = new KestavViewList(page0);
     avlPODetail->setObjectName(QStringLiteral("avlPODetail"));
-    avlPODetail->setGeometry(8, 108, pageWidth - 16, SSTab1->height() - 30 - 116);
+    avlPODetail->setGeometry(8, 102, pageWidth - 16, SSTab1->height() - 30 - 108);
     QString columns;
     for (const GridColumn& col : kGridColumns)
         columns += QStringLiteral("%1,%2,-1,%3,0,100,%4,0,0,NONE,-1,NONE,#0,")
@@ -295,6 +342,12 @@ void KESTAVLX2000UICtrl::buildControls() {
                        .arg(col.editable ? 1 : 0);
     avlPODetail->setColumnList(columns);
     avlPODetail->setDataSource(adsLXFBD);
+    // What a line costs landed comes right after its quantity, its line and
+    // item stay in sight while the grid scrolls sideways.  The column numbers
+    // (the handlers' and the customization's) stay as listed.
+    avlPODetail->setColumnOrder(kLandedFirst);
+    avlPODetail->setFrozenColumns(2);
+    avlPODetail->setDisplayDecimals([this](int row, int column) { return priceDecimals(row, column); });
     addControl(avlPODetail);
 
     fraPOSummary = new QGroupBox(page1);
@@ -340,6 +393,20 @@ void KESTAVLX2000UICtrl::connectHandlers() {
     connect(cmdPost, &QPushButton::clicked, this, &KESTAVLX2000UICtrl::cmdPost_Click);
     connect(cmdRefresh, &QPushButton::clicked, this, &KESTAVLX2000UICtrl::cmdRefresh_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &KESTAVLX2000UICtrl::cmdPrint_Click);
+    // Ctrl+S saves as the Save button does, the value being typed included;
+    // nothing happens while the button may not be used.
+    auto* save = new QShortcut(QKeySequence::Save, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(save, &QShortcut::activated, this, [this] {
+        if (!APP_Save_Button->isVisible() || !APP_Save_Button->isEnabled()) return;
+        SaveActiveCtlValue();
+        APP_Save_Button->click();
+    });
+}
+
+// The screen is open: the clerk starts with the bill's number.
+void KESTAVLX2000UICtrl::openEndStep() {
+    vendorChecks_ = true;
+    fecFreightNo->SetFocus();
 }
 
 void KESTAVLX2000UICtrl::setTabOrder() {
@@ -580,7 +647,7 @@ void KESTAVLX2000UICtrl::localResCallout() {
     // Post has no text of its own in the libraries' numbering: the module's.
     setControlCaption(cmdPost, moduleText(1079));
     // Room for every column's caption.
-    step("grid widths", [this] { avlPODetail->table()->resizeColumnsToContents(); });
+    step("grid widths", [this] { avlPODetail->fitColumns(true); });
 }
 
 void KESTAVLX2000UICtrl::initItemResizeInfo(std::vector<ItemResizeInfo>& items) {
@@ -610,6 +677,8 @@ void KESTAVLX2000UICtrl::releaseModuleViews() {
 
 void KESTAVLX2000UICtrl::deactivateDataSources() {
     calc_.reset();  // it works on the data sources and views released below
+    priceDecimals_.clear();
+    delete priceLists_.data();
     for (KestavDataSource* ds : {adsLXFBC, adsLXFBH, adsLXFBD, adsLXOPT})
         step("deactivate", [ds] {
             if (ds->active()) ds->setActive(false);

@@ -118,6 +118,8 @@ public:
         int captionText;
     };
     static const GridColumn kGridColumns[37];
+    // The grid's columns shown first, in this order (column numbers).
+    static const QList<int> kLandedFirst;
 
 protected:
     // ---- the shell's callouts
@@ -151,7 +153,7 @@ protected:
     void CalcHeaderAmt();
     // The vendor checks run for what users enter: on once the screen is open,
     // off while it closes and while the screen puts defaults itself.
-    void openEndStep() override { vendorChecks_ = true; }
+    void openEndStep() override;
     void clearCallout() override { vendorChecks_ = false; }
     void applyNewBillDefaults();
     void startNewBill();
@@ -162,6 +164,15 @@ protected:
     bool billPosted();
     bool vendorChecks_ = false;
     bool firstOrderPending_ = false;
+    // Delete: the stored orders of the bill (up to two); the screen after the
+    // bill went with its last order; whether the order's delete takes the bill.
+    int storedOrders();
+    void showEmptyBill();
+    bool deleteTakesBill_ = false;
+    // The bill's field values, and those of a new bill as its defaults left
+    // it (unsaved changes are the clerk's, not the defaults).
+    QVariantList billValues();
+    QVariantList newBillDefaults_;
 
     // ---- orders tab and line grid (orders.cpp)
     void adsLXFBH_OnKeyChanged(int eReason, KestavField* pField, KestavFields* pMultipleFields);
@@ -202,6 +213,10 @@ private:
     void setControlCaption(QObject* ctl, const QString& text);
     void step(const char* what, const std::function<void()>& body);
 
+    // The decimals of a grid cell (a selling price shows its currency's).
+    int priceDecimals(int row, int column);
+    QMap<QString, int> priceDecimals_;  // item and price list -> decimals
+    QPointer<KestavView> priceLists_;    // LX0303, for priceDecimals
     bool maintain_ = false;
     bool editMode_ = true;
     QString homeCurrency_, rateType_;

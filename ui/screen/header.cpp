@@ -26,6 +26,9 @@ using kv::ui::UiError;
 
 namespace {
 
+// The verb of the save-changes question when another bill is typed (UI text).
+constexpr int kGoToBill = 4502;
+
 // The header's fields by view field number (LX0300).
 enum BillField : int { FREIGHTNO = 1, POSTED = 2, FRGHTVEND = 5, DUTYVEND = 6, INSURVEND = 7, EXCISEVEND = 8,
                        FREIGHTAMT = 12, EXTRAAMT = 13, DISTTYPE = 14, DELIVAMT = 19, WARFAMT = 28 };
@@ -64,10 +67,13 @@ void KESTAVLX2000UICtrl::setEntryMode(bool edit) {
     // Without the maintain right the header stays read-only whatever the bill.
     edit = edit && maintain_;
     editMode_ = edit;
-    // The header fields a user may change in edit mode.
+    // The header fields a user may change in edit mode: all of them, the
+    // wharfage, delivery and miscellaneous vendors too (a posted bill's
+    // vendors are those its invoices went to).
     const QList<KestavFieldEditControl*> editable = {
-        fecFreightDesc, fecFreightDt,  fecFreightVendor, fecDutyVendor,  fecInsurVendor, fecExciseVendor, fecDistType,
-        fecFreightAmt,  fecFreightExAmt, fecDeliveryAmt, fecWarfAmt};
+        fecFreightDesc, fecFreightDt,    fecFreightVendor, fecDutyVendor, fecInsurVendor, fecExciseVendor,
+        fecDistType,    fecFreightAmt,   fecFreightExAmt,  fecDeliveryAmt, fecWarfAmt,    fecWarfVendor,
+        fecDeliVendor,  fecMiscVendor};
     for (KestavFieldEditControl* f : editable) {
         f->setReadOnly(!edit);
         if (KESTAVControl* w = wrapper(f->objectName())) w->setUIEnabledFlag(edit);
@@ -79,7 +85,8 @@ void KESTAVLX2000UICtrl::setEntryMode(bool edit) {
     // The PO number: typing a number and its finder.
     fecPoNumber->setEntryEnabled(edit);
     fecPoNumber->setFinderEnabled(edit);
-    setControlsEnabled({"APP_Save_Button"}, edit);
+    // Refresh recomputes and stores the lines: nothing to do on a bill that cannot change.
+    setControlsEnabled({"APP_Save_Button", "cmdRefresh"}, edit);
     if (!edit) setControlsEnabled({"cmdPost", "APP_Delete_Button"}, false);
 }
 
@@ -103,6 +110,14 @@ void KESTAVLX2000UICtrl::applyNewBillDefaults() {
     }
     landedCost()->resetAllPOTotals();
     setEntryMode(true);
+    newBillDefaults_ = billValues();
+}
+
+QVariantList KESTAVLX2000UICtrl::billValues() {
+    QVariantList values;
+    KestavFields* fields = adsLXFBC->fields();
+    for (int i = 1; i <= fields->count(); ++i) values << fields->Item(i)->value();
+    return values;
 }
 
 // A number that is not stored starts an empty bill under that number: what
@@ -244,6 +259,14 @@ void KESTAVLX2000UICtrl::adsLXFBC_OnRecordChanging(int eReason, int* pStatus, Ke
     try {
         // The value being entered is the one in the field's control.
         switch (pField->id()) {
+            case FREIGHTNO:
+                // Another number leaves the bill shown: its unsaved changes are
+                // saved (Yes), dropped (No) or kept with the bill (Cancel), as
+                // on closing.  The number is being stored: it is not stored again.
+                if (!querySaveChanges(kv::tmpl::substituteArgs(uiText(kGoToBill), {fecFreightNo->text().trimmed()}),
+                                      false))
+                    *pStatus = 1;
+                break;
             case FRGHTVEND:
             case INSURVEND: {
                 KestavFieldEditControl* ctl = pField->id() == FRGHTVEND ? fecFreightVendor : fecInsurVendor;

@@ -2,6 +2,7 @@
 // before closing, printing, import and export; Save with its header checks;
 // Delete of the current order (and of the bill with its last order).
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include "control.h"
 #include "exact_amount.h"
@@ -12,6 +13,7 @@
 #include "kestav_dblink.h"
 #include "kestav_field_edit.h"
 #include "kestav_session.h"
+#include "kestav_view.h"
 #include "landed_cost.h"
 
 namespace kv::lx2000 {
@@ -24,7 +26,10 @@ bool KESTAVLX2000UICtrl::UnsavedChangesExist() {
     if (!save || !save->Enabled() || !save->Visible()) return false;
     for (KestavDataSource* ds : {adsLXFBC, adsLXFBH, adsLXFBD})
         if (!ds->active()) return false;
-    return adsLXFBC->dirty() || adsLXFBH->dirty() || adsLXFBD->unpostedRevisions();
+    if (adsLXFBH->dirty() || adsLXFBD->unpostedRevisions()) return true;
+    // A new bill that holds its number and defaults alone has nothing of the
+    // clerk's to save (the defaults were put by the screen).
+    return adsLXFBC->dirty() && (billExists() || billValues() != newBillDefaults_);
 }
 
 void KESTAVLX2000UICtrl::APP_Save_Button_Click() {
@@ -95,14 +100,41 @@ bool KESTAVLX2000UICtrl::SaveRecord() {
     return true;
 }
 
+// The stored orders of the bill shown, counted up to two (the second
+// instance of the orders' view: the data source keeps its own browse).
+int KESTAVLX2000UICtrl::storedOrders() {
+    KestavView* orders = view(QStringLiteral("LX0301"));
+    if (!orders) return 0;
+    const QString billNo = adsLXFBC->fields()->Item(QStringLiteral("FREIGHTNO"))->value().toString();
+    orders->Browse(kv::ui::filter_text::equals(QStringLiteral("FREIGHTNO"), billNo), true);
+    int n = 0;
+    for (bool more = orders->GoTop(); more && n < 2; more = orders->GoNext()) ++n;
+    orders->Browse(QString(), true);
+    return n;
+}
+
+// After the bill itself went: the screen as it opens, an empty bill with the
+// options' defaults waiting for a number (nothing to save until one is typed).
+void KESTAVLX2000UICtrl::showEmptyBill() {
+    adsLXFBC->Init();
+    applyNewBillDefaults();
+    setSaveCaption(false);
+    setControlsEnabled({"APP_Save_Button", "APP_Delete_Button", "cmdPost"}, false);
+}
+
 void KESTAVLX2000UICtrl::APP_Delete_Button_Click() {
     if (!runMode() || !UIAppIsOpen() || !mayMaintain()) return;
     Hourglass hourglass;
     try {
         if (!adsLXFBH->Read()) return;
+        bool billDeleted = false;
         // Deleting an order and, with the last one, its bill is one change.
-        dbLinkCmpRW()->inTransaction([this] {
-            adsLXFBH->Delete();  // the clerk is asked first; No keeps the order
+        dbLinkCmpRW()->inTransaction([&] {
+            // The clerk is asked first (No keeps the order), and told when the bill goes with it.
+            {
+                const QScopedValueRollback<bool> asking(deleteTakesBill_, storedOrders() <= 1);
+                adsLXFBH->Delete();
+            }
             if (adsLXFBH->exists()) return;
             const QString billNo = adsLXFBC->fields()->Item(QStringLiteral("FREIGHTNO"))->value().toString();
             const QString filter = adsLXFBH->browseFilter();
@@ -119,10 +151,9 @@ void KESTAVLX2000UICtrl::APP_Delete_Button_Click() {
                 return;
             }
             adsLXFBC->Delete();
-            adsLXFBC->Init();
-            setSaveCaption(false);
-            setControlsEnabled({"APP_Delete_Button"}, false);
+            billDeleted = true;
         });
+        if (billDeleted) showEmptyBill();
     } catch (const std::exception& e) {
         reportError(e, true);
     }

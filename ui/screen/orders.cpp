@@ -32,7 +32,8 @@ namespace calc = kv::screen::calc;
 namespace {
 
 // Texts of the UI's own library.
-constexpr int kOrderNotOpen = 4551, kOrderNotFound = 4552, kOrderBlank = 4562, kAskRemoveOrder = 4501;
+constexpr int kOrderNotOpen = 4551, kOrderNotFound = 4552, kOrderBlank = 4562, kAskRemoveOrder = 4501,
+              kAskRemoveLastOrder = 4503;
 constexpr int kMoreThanOutstanding = 4610, kAskSaveOrderFirst = 4611;
 constexpr int kHelpRemoveOrder = 10070;
 constexpr int kSpaceBar = 32;
@@ -249,8 +250,12 @@ void KESTAVLX2000UICtrl::adsLXFBH_OnRecordChanging(int eReason, int* pStatus, Ke
     *pStatus = 1;
     guarded(*this, [&] {
         kv::tmpl::MessageRequest q;
-        q.text = kv::tmpl::substituteArgs(uiText(kAskRemoveOrder),
-                                          {calc::text(adsLXFBH, calc::order::PONUMBER).trimmed()});
+        // The Delete button removes the bill with its last order: the clerk is told so.
+        const QString order = calc::text(adsLXFBH, calc::order::PONUMBER).trimmed();
+        q.text = deleteTakesBill_
+                     ? kv::tmpl::substituteArgs(uiText(kAskRemoveLastOrder),
+                                                {order, calc::text(adsLXFBC, calc::bill::FREIGHTNO).trimmed()})
+                     : kv::tmpl::substituteArgs(uiText(kAskRemoveOrder), {order});
         q.title = UIName();
         q.icon = kv::tmpl::MessageIcon::Question;
         q.buttons = kv::tmpl::kBtnYes | kv::tmpl::kBtnNo | kv::tmpl::kBtnHelp;

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QFocusEvent>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
@@ -862,8 +863,8 @@ QString KestavUiShell::actionVerb(QString caption) {
     return caption.remove(QLatin1Char('&')).remove(QStringLiteral("...")).trimmed().toLower();
 }
 
-bool KestavUiShell::querySaveChanges(const QString& action) {
-    SaveActiveCtlValue();
+bool KestavUiShell::querySaveChanges(const QString& action, bool commitActive) {
+    if (commitActive) SaveActiveCtlValue();
     bool changed = false;
     try {
         changed = unsavedChangesExist();
@@ -968,6 +969,14 @@ void KestavUiShell::FireOnPopupOpened(const QString& name, QObject** dss, QObjec
 
 void KestavUiShell::ShowMenus() {
     if (menuAllowed()) popup_->popup(mapToGlobal(QPoint(0, 0)));
+}
+
+// The control is one stop of its host's tab order that leads on to its own
+// controls: Tab into it goes to the first of them, not to the control's
+// empty surface (Shift+Tab is the tab manager's: the last of them).
+void KestavUiShell::focusInEvent(QFocusEvent* e) {
+    if (e->reason() == Qt::TabFocusReason && focusNextPrevChild(true)) return;
+    QWidget::focusInEvent(e);
 }
 
 void KestavUiShell::mousePressEvent(QMouseEvent* e) {

@@ -319,8 +319,10 @@ protected:
     // Why this user may not import (export): a message to show; empty when allowed.
     virtual QString importExportRefusal(bool import) const { (void)import; return {}; }
 
-    // The save-changes step (question 1047 when changes exist).
-    bool querySaveChanges(const QString& action);
+    // The save-changes step (question 1047 when changes exist).  The value
+    // being typed is stored first, unless the step runs while that very
+    // value is being stored (commitActive false).
+    bool querySaveChanges(const QString& action, bool commitActive = true);
     static QString actionVerb(QString caption);
 
     // ---- for the screen's constructor
@@ -343,6 +345,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:

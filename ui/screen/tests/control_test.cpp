@@ -461,8 +461,9 @@ TEST_F(ControlTest, HelpHasAPageForEveryContextTheScreenUses) {
 TEST_F(ControlTest, KeepsItsMinimumSizeAndRemembersTheUsersSize) {
     KESTAVLX2000UICtrl ctl;
     EXPECT_TRUE(ctl.Resizable());
-    EXPECT_EQ(ctl.MinimumWidth(), 16200);
-    EXPECT_EQ(ctl.MinimumHeight(), 11160);
+    // 1000 x 660 pixels: it fits a window of 1024 x 700 with its frame.
+    EXPECT_EQ(ctl.MinimumWidth(), 15000);
+    EXPECT_EQ(ctl.MinimumHeight(), 9900);
     QSignalSpy forced(&ctl, &KESTAVLX2000UICtrl::OnUIForceSize);
     ctl.show();  // a hidden widget gets its resize events only when shown
     open(ctl);
@@ -471,21 +472,21 @@ TEST_F(ControlTest, KeepsItsMinimumSizeAndRemembersTheUsersSize) {
     const QRect grid = ctl.avlPODetail->geometry();
     const QRect save = ctl.APP_Save_Button->geometry();
     // Growing moves Close to the corner, stretches the grid, keeps Save at the left.
-    ctl.resize(1080 + 40, 744 + 20);
+    ctl.resize(1000 + 40, 660 + 20);
     EXPECT_EQ(ctl.APP_Close_Button->geometry(), close.translated(40, 20));
     EXPECT_EQ(ctl.avlPODetail->geometry().size(), grid.size() + QSize(40, 20));
     EXPECT_EQ(ctl.APP_Save_Button->geometry(), save.translated(0, 20));
     EXPECT_EQ(forced.count(), 0);
     // Closing saves the size for the user; the next opening takes it.
     ctl.CloseUIApp();
-    EXPECT_EQ(uiSession(site).GetUserProperty(QStringLiteral("LX2000"), QStringLiteral("UI_WIDTH")), QStringLiteral("16800"));
+    EXPECT_EQ(uiSession(site).GetUserProperty(QStringLiteral("LX2000"), QStringLiteral("UI_WIDTH")), QStringLiteral("15600"));
     KESTAVLX2000UICtrl again;
     QSignalSpy forcedAgain(&again, &KESTAVLX2000UICtrl::OnUIForceSize);
     open(again);
     ASSERT_EQ(forcedAgain.count(), 1);
-    EXPECT_EQ(forcedAgain[0][0].toFloat(), 16800.f);
-    EXPECT_EQ(forcedAgain[0][1].toFloat(), 11460.f);
-    EXPECT_EQ(again.size(), QSize(1120, 764));
+    EXPECT_EQ(forcedAgain[0][0].toFloat(), 15600.f);
+    EXPECT_EQ(forcedAgain[0][1].toFloat(), 10200.f);
+    EXPECT_EQ(again.size(), QSize(1040, 680));
     again.CloseUIApp();
 }
 

@@ -13,12 +13,17 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include "error_display.h"
 #include "filter_text.h"
+#include "kestav_collections.h"
+#include "kestav_control.h"
+#include "kestav_view_list.h"
 #include "kestav_field_edit.h"
 #include "kestav_session.h"
 #include "program_registry.h"
@@ -240,9 +245,12 @@ TEST_F(HeaderTest, SaveRunsEveryHeaderCheckAndStoresNothingWhenOneFails) {
         {"lines without a weight, by weight", {{"fecDistType", "1"}, {"fecPoNumber", "PO1002"}}, "E:4556"},
     };
     int n = 0;
+    bool leftUnsaved = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString bill = QStringLiteral("FB70%1").arg(++n, 2, 10, QLatin1Char('0'));
+        // The bill the previous case could not save is dropped when asked.
+        if (leftUnsaved) messages.answerMessage(QMessageBox::No);
         type(QStringLiteral("fecFreightNo"), bill);
         for (const auto& [name, text] : c.typed) {
             // The basis is picked from its list and the date cleared as values.
@@ -257,6 +265,7 @@ TEST_F(HeaderTest, SaveRunsEveryHeaderCheckAndStoresNothingWhenOneFails) {
         EXPECT_EQ(count("LX0300", bill.toStdString()) + count("LX0300", ""), *c.errors ? 0 : 1);
         EXPECT_EQ(ctl->APP_Save_Button->text(), *c.errors ? QStringLiteral("&Add") : QStringLiteral("&Save"));
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass stayed on";
+        leftUnsaved = *c.errors && !c.typed.empty();
     }
     EXPECT_EQ(messages.pendingAnswers(), 0);
 }
@@ -326,11 +335,20 @@ TEST_F(HeaderTest, DeletingTheOnlyOrderDeletesTheBill) {
         type(QStringLiteral("fecFreightNo"), QLatin1String(c.bill));
         const QString deleted = value(QStringLiteral("adsLXFBH"), QStringLiteral("PONUMBER"));
         messages.answerMessage(QMessageBox::Yes);  // the order's delete question
+        shown();
         ctl->APP_Delete_Button->click();
         if (messages.pendingAnswers()) {  // no question was asked
             messages.reset();
             messages.setScripted(true);
         }
+        // The question says so when the bill goes with its last order.
+        const QStringList asked = shown();
+        ASSERT_EQ(asked.size(), 1);
+        const QString whole = QStringLiteral("It is the only purchase order of freight bill %1: the freight bill is "
+                                             "deleted with it.").arg(QLatin1String(c.bill));
+        EXPECT_EQ(asked[0].endsWith(whole), c.ordersLeft == 0) << asked[0].toStdString();
+        EXPECT_TRUE(asked[0].contains(QStringLiteral("Remove purchase order %1 and its lines").arg(deleted)))
+            << asked[0].toStdString();
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass stayed on";
         EXPECT_EQ(count("LX0301", c.bill), c.ordersLeft);
         EXPECT_EQ(count("LX0300", c.bill), c.ordersLeft ? 1 : 0);
@@ -352,6 +370,18 @@ TEST_F(HeaderTest, DeletingTheOnlyOrderDeletesTheBill) {
             EXPECT_EQ(ctl->APP_Save_Button->text(), QStringLiteral("&Add"));
             EXPECT_FALSE(enabled("APP_Delete_Button"));
             EXPECT_EQ(labels(), QStringLiteral("0.000 0.000 0.000"));
+            // A new bill with its defaults, as the screen opens: nothing to save.
+            for (const auto& [field, expected] :
+                 {std::pair{"FRGHTVEND", "FRT100"}, {"DUTYVEND", "CUS200"}, {"INSURVEND", "INS300"},
+                  {"EXCISEVEND", "EXC400"}, {"WARFVEND", "PRT500"}, {"DELIVEND", "DLV600"}, {"MISCVEND", "DLV600"},
+                  {"DISTTYPE", "0"}, {"FREIGHTDT", "2026-12-13"}, {"DESC", ""}, {"FREIGHTAMT", "0.000"}})
+                EXPECT_EQ(value(QStringLiteral("adsLXFBC"), QLatin1String(field)), QLatin1String(expected)) << field;
+            EXPECT_EQ(ctl->fecFreightVendor->text(), QStringLiteral("FRT100"));
+            EXPECT_TRUE(closesWithoutAsking());
+            // Typing a number starts that bill.
+            recall(QStringLiteral("FB7400"));
+            EXPECT_EQ(ctl->APP_Save_Button->text(), QStringLiteral("&Add"));
+            EXPECT_TRUE(enabled("APP_Save_Button"));
         }
     }
 }
@@ -366,12 +396,31 @@ TEST_F(HeaderTest, APostedBillIsShownReadOnly) {
         EXPECT_TRUE(f->readOnly()) << f->objectName().toStdString();
     EXPECT_FALSE(ctl->fecPoNumber->entryEnabled());
     EXPECT_FALSE(ctl->fecPoNumber->finderEnabled());
+    // Everything: the wharfage, delivery and miscellaneous vendors and their
+    // finders too, and Refresh (it would store recomputed lines).
+    const std::pair<const char*, KestavFieldEditControl*> vendors[] = {
+        {"fecWarfVendor", ctl->fecWarfVendor}, {"fecDeliVendor", ctl->fecDeliVendor}, {"fecMiscVendor", ctl->fecMiscVendor}};
+    for (const auto& [name, f] : vendors) {
+        EXPECT_THROW(type(QLatin1String(name), QStringLiteral("SUP010")), kv::ui::UiError) << name;
+        EXPECT_TRUE(f->readOnly()) << name;
+        EXPECT_TRUE(f->finderButton()->isHidden()) << name;
+    }
+    EXPECT_THROW(click(QStringLiteral("cmdRefresh")), kv::ui::UiError);
+    EXPECT_FALSE(enabled("cmdRefresh"));
+    EXPECT_EQ(stored("LX0300", {{"FREIGHTNO", "FB5001"}}, "WARFVEND"), "PRT500");
     // An unposted bill afterwards is editable again.
     type(QStringLiteral("fecFreightNo"), QStringLiteral("FB5002"));
     EXPECT_TRUE(enabled("APP_Save_Button"));
     EXPECT_TRUE(enabled("cmdPost"));
+    EXPECT_TRUE(enabled("cmdRefresh"));
     EXPECT_TRUE(ctl->fecPoNumber->entryEnabled());
     EXPECT_TRUE(ctl->fecPoNumber->finderEnabled());
+    for (const auto& [name, f] : vendors) {
+        EXPECT_FALSE(f->readOnly()) << name;
+        EXPECT_FALSE(f->finderButton()->isHidden()) << name;
+    }
+    type(QStringLiteral("fecWarfVendor"), QStringLiteral("SUP010"));
+    EXPECT_EQ(value(QStringLiteral("adsLXFBC"), QStringLiteral("WARFVEND")), QStringLiteral("SUP010"));
 }
 
 TEST_F(HeaderTest, AUserWhoMayOnlyReadSeesEveryBillReadOnly) {
@@ -405,6 +454,77 @@ TEST_F(HeaderTest, AUserWhoMayOnlyReadSeesEveryBillReadOnly) {
     kvSignOff(viewer);
 }
 
+TEST_F(HeaderTest, TypingAnotherNumberOverUnsavedChangesAsksAsOnClosing) {
+    struct Case {
+        QMessageBox::StandardButton answer;
+        const char* shown;  // the bill on the screen afterwards
+        int stored;         // FB7300's bill, order and lines stored (each 0 or all)
+    };
+    const Case cases[] = {
+        {QMessageBox::Cancel, "FB7300", 0},
+        {QMessageBox::No, "FB5001", 0},
+        {QMessageBox::Yes, "FB5001", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        if (ctl->UIAppIsOpen()) ctl->CloseUIApp();
+        open();
+        // A new bill with an order and its lines, none of it saved.
+        type(QStringLiteral("fecFreightNo"), QStringLiteral("FB7300"));
+        type(QStringLiteral("fecFreightDesc"), QStringLiteral("Typed, not saved"));
+        type(QStringLiteral("fecFreightAmt"), QStringLiteral("600"));
+        type(QStringLiteral("fecTotVolume"), QStringLiteral("5"));
+        addOrder(QStringLiteral("PO1002"));
+        ASSERT_TRUE(ctl->adsLXFBD->unpostedRevisions());
+        shown();
+        messages.answerMessage(c.answer);
+        type(QStringLiteral("fecFreightNo"), QStringLiteral("FB5001"));
+        const QStringList log = shown();
+        ASSERT_EQ(log.size(), 1) << log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(log[0].endsWith(
+            QStringLiteral("Do you want to save the changes to FB7300 before you go to freight bill FB5001?")))
+            << log[0].toStdString();
+        EXPECT_EQ(value(QStringLiteral("adsLXFBC"), QStringLiteral("FREIGHTNO")), QLatin1String(c.shown));
+        EXPECT_EQ(ctl->fecFreightNo->text(), QLatin1String(c.shown)) << "the number control shows the bill";
+        EXPECT_EQ(count("LX0300", "FB7300"), c.stored);
+        EXPECT_EQ(count("LX0301", "FB7300"), c.stored);
+        EXPECT_EQ(count("LX0302", "FB7300"), 3 * c.stored);
+        if (c.answer == QMessageBox::Cancel) {
+            // Everything typed is still there, to be saved or dropped later.
+            EXPECT_EQ(value(QStringLiteral("adsLXFBC"), QStringLiteral("DESC")), QStringLiteral("Typed, not saved"));
+            EXPECT_TRUE(ctl->adsLXFBD->unpostedRevisions());
+            continue;
+        }
+        EXPECT_EQ(value(QStringLiteral("adsLXFBC"), QStringLiteral("DESC")).toStdString(),
+                  stored("LX0300", {{"FREIGHTNO", "FB5001"}}, "DESC"));
+        // Nothing of FB7300 is left behind to be stored by a later save.
+        EXPECT_TRUE(closesWithoutAsking());
+        type(QStringLiteral("fecFreightDesc"), QStringLiteral("Saved afterwards"));
+        click(QStringLiteral("APP_Save_Button"));
+        EXPECT_EQ(stored("LX0300", {{"FREIGHTNO", "FB5001"}}, "DESC"), "Saved afterwards");
+        EXPECT_EQ(count("LX0302", "FB7300"), 3 * c.stored);
+        EXPECT_EQ(count("LX0302", "FB5001"), 4) << "FB5001 keeps its own lines";
+    }
+}
+
+TEST_F(HeaderTest, TypingIntoTheBasisChoosesTheEntryOfThatText) {
+    type(QStringLiteral("fecFreightNo"), QStringLiteral("FB7500"));
+    for (const auto& [typed, basis] : {std::pair{"By weight", "1"}, {"by volume", "0"}, {"By quantity", "2"}}) {
+        type(QStringLiteral("fecDistType"), QLatin1String(typed));
+        EXPECT_EQ(value(QStringLiteral("adsLXFBC"), QStringLiteral("DISTTYPE")), QLatin1String(basis)) << typed;
+        EXPECT_EQ(ctl->fecDistType->text().toLower(), QString::fromLatin1(typed).toLower());
+    }
+    try {
+        type(QStringLiteral("fecDistType"), QStringLiteral("By air"));
+        ADD_FAILURE() << "a text no entry has was taken";
+    } catch (const kv::ui::UiError& e) {
+        EXPECT_EQ(e.description(), QStringLiteral("Cannot choose \"By air\" in fecDistType: it offers \"By volume\", "
+                                                  "\"By weight\", \"By quantity\", \"By cost\"."));
+    }
+    EXPECT_EQ(value(QStringLiteral("adsLXFBC"), QStringLiteral("DISTTYPE")), QStringLiteral("2"));
+    EXPECT_TRUE(shown().isEmpty());
+}
+
 TEST_F(HeaderTest, ClosingWithChangesAsksToSaveThem) {
     struct Case {
         QMessageBox::StandardButton answer;
@@ -432,6 +552,33 @@ TEST_F(HeaderTest, ClosingWithChangesAsksToSaveThem) {
         if (c.closes) ctl->CloseUIApp();
         else EXPECT_TRUE(ctl->UIAppIsOpen());
     }
+}
+
+TEST_F(HeaderTest, TheScreenWorksInAWindowOf1024By700) {
+    // Room for a window's frame and title around the screen.
+    const QSize least = ctl->minimumSize();
+    EXPECT_LE(least.width(), 1024 - 16);
+    EXPECT_LE(least.height(), 700 - 32);
+    ctl->resize(least);
+    QApplication::processEvents();
+    recall(QStringLiteral("FB5002"));
+    // Every control shown lies inside its parent and overlaps no other.
+    QList<QWidget*> shownControls;
+    for (QObject* o : ctl->appControls()->NewEnum()) {
+        auto* w = qobject_cast<QWidget*>(static_cast<kv::tmpl::KESTAVControl*>(o)->wrappedControl());
+        if (w && w->isVisible()) shownControls << w;
+    }
+    ASSERT_GT(shownControls.size(), 30);
+    for (QWidget* w : shownControls) {
+        EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << w->objectName().toStdString();
+        for (QWidget* other : shownControls)
+            if (other != w && other->parentWidget() == w->parentWidget())
+                EXPECT_FALSE(w->geometry().intersects(other->geometry()))
+                    << w->objectName().toStdString() << " overlaps " << other->objectName().toStdString();
+    }
+    // The grid shows its lines (and scrolls for more).
+    EXPECT_GE(ctl->avlPODetail->table()->viewport()->height(), 4 * 22);
+    screenshot(QStringLiteral("screen-minimum"));
 }
 
 TEST_F(HeaderTest, PrintLaunchesTheReportInTheScreensSession) {
