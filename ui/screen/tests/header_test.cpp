@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "error_display.h"
 #include "filter_text.h"
@@ -265,7 +266,10 @@ TEST_F(HeaderTest, SaveRunsEveryHeaderCheckAndStoresNothingWhenOneFails) {
         EXPECT_EQ(count("LX0300", bill.toStdString()) + count("LX0300", ""), *c.errors ? 0 : 1);
         EXPECT_EQ(ctl->APP_Save_Button->text(), *c.errors ? QStringLiteral("&Add") : QStringLiteral("&Save"));
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass stayed on";
-        leftUnsaved = *c.errors && !c.typed.empty();
+        // A bill whose only entry was its number (cleared) holds nothing to save.
+        leftUnsaved = *c.errors && std::any_of(c.typed.begin(), c.typed.end(), [](const auto& t) {
+            return QLatin1String(t.first) != QLatin1String("fecFreightNo");
+        });
     }
     EXPECT_EQ(messages.pendingAnswers(), 0);
 }
@@ -473,7 +477,6 @@ TEST_F(HeaderTest, TypingAnotherNumberOverUnsavedChangesAsksAsOnClosing) {
         type(QStringLiteral("fecFreightNo"), QStringLiteral("FB7300"));
         type(QStringLiteral("fecFreightDesc"), QStringLiteral("Typed, not saved"));
         type(QStringLiteral("fecFreightAmt"), QStringLiteral("600"));
-        type(QStringLiteral("fecTotVolume"), QStringLiteral("5"));
         addOrder(QStringLiteral("PO1002"));
         ASSERT_TRUE(ctl->adsLXFBD->unpostedRevisions());
         shown();
@@ -571,10 +574,12 @@ TEST_F(HeaderTest, TheScreenWorksInAWindowOf1024By700) {
     ASSERT_GT(shownControls.size(), 30);
     for (QWidget* w : shownControls) {
         EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << w->objectName().toStdString();
-        for (QWidget* other : shownControls)
-            if (other != w && other->parentWidget() == w->parentWidget())
+        for (QWidget* other : shownControls) {
+            if (other != w && other->parentWidget() == w->parentWidget()) {
                 EXPECT_FALSE(w->geometry().intersects(other->geometry()))
                     << w->objectName().toStdString() << " overlaps " << other->objectName().toStdString();
+            }
+        }
     }
     // The grid shows its lines (and scrolls for more).
     EXPECT_GE(ctl->avlPODetail->table()->viewport()->height(), 4 * 22);

@@ -191,7 +191,10 @@ TEST_F(ScreenRights, AReadersMacroInTheDesktopIsRefused) {
                             "  () => ui.UISession.SaveCustomization(['CLERKS'], 'Veltran', ['APP_Save_Button'])];\n"
                             "for (const call of calls)\n"
                             "  try { call(); print('not refused'); } catch (e) { print('refused'); }\n"
-                            "ui.UIAppControls('cmdRefresh').GetControl().click();\n";
+                            // Refresh is disabled for a reader: the macro enables it first.
+                            "const refresh = ui.UIAppControls('cmdRefresh').GetControl();\n"
+                            "refresh.enabled = true;\n"
+                            "refresh.click();\n";
     const std::string before = company();
     const kvtest::Ran r = screentest::runMacroInDesk(tmp, siteDir(), "READER", macro);
     const std::string report = screentest::deskReport(r);

@@ -224,13 +224,13 @@ TEST_F(KeysTest, AClickSelectsAnAmountAndKeysAtItsEndGoIntoIt) {
     EXPECT_EQ(QStringLiteral("15005.000"), value(QStringLiteral("adsLXFBC"), QStringLiteral("FREIGHTAMT")));
     shown();
     // Decimals typed at the end of a number with decimals.
-    ctl->fecTotVolume->SetFocus();
+    ctl->fecFreightExAmt->SetFocus();
     settle();
     write(QStringLiteral("2.5"));
     press(QStringLiteral("End"));
     write(QStringLiteral("25"));
     press(QStringLiteral("Tab"));
-    EXPECT_EQ(QStringLiteral("2.5250"), value(QStringLiteral("adsLXFBC"), QStringLiteral("TOTVOL")));
+    EXPECT_EQ(QStringLiteral("2.525"), value(QStringLiteral("adsLXFBC"), QStringLiteral("EXTRAAMT")));
     EXPECT_EQ(QStringList{}, shown());
 }
 
