@@ -92,7 +92,9 @@ int cbFieldColumn(void* user, int32_t field, char* column) {
     while (n > 0 && name[n - 1] == ' ') --n;
     std::memcpy(column, name, n);
     column[n] = 0;
-    if (inst->revisions) return 0;  // pending changes live in memory, not in the database
+    // Pending changes of a view with change sets are tested by the view (the
+    // change set hands them out whatever the filter says); only the stored
+    // records are left to the database.
     return !inst->def->hooks.recalc || isKeyField(inst, field);
 }
 
@@ -211,7 +213,7 @@ KvStatus startTableBrowse(Instance* inst, bool lock) {
     if (lock) flags |= KV_BROWSE_LOCK;
     if (inst->restartMode == 0) flags |= KV_BROWSE_FIRST;        // fresh browse
     else if (inst->restartMode == 2) flags |= KV_BROWSE_AFTER;   // after the current record
-    if (inst->revisions) return csBrowseStart(inst->changeSet, inst->record, prefix, flags);
+    if (inst->revisions) return csBrowseStart(inst->changeSet, inst->record, prefix, flags, inst->filter);
     return dbBrowseStart(inst->link, inst->file, static_cast<int16_t>(inst->order), inst->record, prefix, flags,
                          inst->filter);
 }

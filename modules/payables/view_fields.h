@@ -105,7 +105,7 @@ inline KvStatus nextDetailNumber(vt::Instance* inst, int prefix, int field, int6
         largest = largest * 10 + 9;
     decFromScaled(probe.data() + vt::tableField(inst, field).offset, fieldSize(inst, field), largest);
     KvStatus s = csBrowseStart(inst->changeSet, probe.data(), static_cast<int16_t>(prefix),
-                               KV_BROWSE_FIRST | KV_BROWSE_BACKWARD);
+                               KV_BROWSE_FIRST | KV_BROWSE_BACKWARD, nullptr);
     inst->mustRestart = true;
     *next = 1;
     if (s == KV_END_OF_RANGE || s == KV_NO_MORE_RECORDS) return 0;

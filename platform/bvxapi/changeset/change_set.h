@@ -54,7 +54,8 @@ public:
     KvStatus post();
     KvStatus discard();
 
-    KvStatus browseStart(void* record, int16_t prefixSegments, int32_t flags);
+    // filter (may be null) goes to the table's browse (see csBrowseStart).
+    KvStatus browseStart(void* record, int16_t prefixSegments, int32_t flags, const KvFilter* filter = nullptr);
     KvStatus next(void* record);
 
     KvStatus status() const { return status_; }

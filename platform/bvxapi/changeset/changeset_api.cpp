@@ -82,9 +82,10 @@ KvStatus csSetOption(KvChangeSet* set, int32_t option, int32_t value) {
     });
 }
 
-KvStatus csBrowseStart(KvChangeSet* set, void* record, int16_t prefixSegments, int32_t flags) {
+KvStatus csBrowseStart(KvChangeSet* set, void* record, int16_t prefixSegments, int32_t flags,
+                       const KvFilter* filter) {
     return runOnRecord(set, record, [&](kv::changeset::ChangeSet& s) {
-        return s.browseStart(record, prefixSegments, flags);
+        return s.browseStart(record, prefixSegments, flags, filter);
     });
 }
 

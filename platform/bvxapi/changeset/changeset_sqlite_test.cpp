@@ -55,7 +55,7 @@ protected:
 
     std::string browse(Row start, int16_t prefix, int32_t flags) {
         std::string out;
-        KvStatus s = csBrowseStart(set_, start.data(), prefix, flags);
+        KvStatus s = csBrowseStart(set_, start.data(), prefix, flags, nullptr);
         for (; s == KV_OK; s = csNext(set_, start.data())) out += (out.empty() ? "" : "; ") + render(start.data());
         EXPECT_EQ(KV_END_OF_RANGE, s) << out;
         return out;

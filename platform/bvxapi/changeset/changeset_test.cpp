@@ -38,7 +38,7 @@ protected:
     // Every record of a browse, "; "-separated; the browse must end with 121.
     std::string browse(Row start, int16_t prefix, int32_t flags) {
         std::string out;
-        KvStatus s = csBrowseStart(set_, start.data(), prefix, flags);
+        KvStatus s = csBrowseStart(set_, start.data(), prefix, flags, nullptr);
         for (; s == KV_OK; s = csNext(set_, start.data())) out += (out.empty() ? "" : "; ") + render(start.data());
         EXPECT_EQ(KV_END_OF_RANGE, s) << out;
         return out;
@@ -284,7 +284,7 @@ TEST_F(ChangeSetTest, BrowseStaysInOrderWhenTheSetChangesBetweenSteps) {
     ASSERT_EQ(KV_OK, csInsert(set_, line("B1", "P1", 4, "Z").data()));
 
     Row r = line("B1", "P1", 0);
-    ASSERT_EQ(KV_OK, csBrowseStart(set_, r.data(), 2, 0));
+    ASSERT_EQ(KV_OK, csBrowseStart(set_, r.data(), 2, 0, nullptr));
     EXPECT_EQ("B1/P1/1 W 0.00", render(r.data()));
     ASSERT_EQ(KV_OK, csDelete(set_, line("B1", "P1", 2, "X").data()));  // not yet reached: skipped
     ASSERT_EQ(KV_OK, csNext(set_, r.data()));
@@ -308,7 +308,7 @@ TEST_F(ChangeSetTest, RefusalsAnswerStatusesWithTexts) {
         {"negative order", KV_INVALID_ARGUMENT, csSetOption(set_, KV_CS_OPTION_ORDER, -1)},
         {"unknown option", KV_NOT_SUPPORTED, csSetOption(set_, 99, 0)},
         {"more fixed segments than key 0 has", KV_INVALID_ARGUMENT, csFixSegments(set_, 4)},
-        {"prefix longer than the key", KV_INVALID_ARGUMENT, csBrowseStart(set_, r.data(), 4, 0)},
+        {"prefix longer than the key", KV_INVALID_ARGUMENT, csBrowseStart(set_, r.data(), 4, 0, nullptr)},
         {"next without a browse", KV_END_OF_RANGE, csNext(set_, r.data())},
         {"read by a key the table lacks", KV_INVALID_ARGUMENT, csRead(set_, 2, r.data())},
         {"null record", KV_INVALID_ARGUMENT, csInsert(set_, nullptr)},

@@ -11,9 +11,9 @@ public:
     DbTableSource(KvLink link, KvFile file) : link_(link), file_(file) {}
 
     KvStatus read(int16_t key, void* record) override { return dbRead(link_, file_, key, record); }
-    KvStatus browseStart(int16_t key, void* record, int16_t prefixSegments,
-                         int32_t flags) override {
-        return dbBrowseStart(link_, file_, key, record, prefixSegments, flags, nullptr);
+    KvStatus browseStart(int16_t key, void* record, int16_t prefixSegments, int32_t flags,
+                         const KvFilter* filter) override {
+        return dbBrowseStart(link_, file_, key, record, prefixSegments, flags, filter);
     }
     KvStatus browseNext(void* record) override { return dbBrowseNext(link_, file_, record); }
     void browseEnd() override { dbBrowseEnd(link_, file_); }

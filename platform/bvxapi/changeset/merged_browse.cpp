@@ -9,6 +9,11 @@
 // to the set between steps can neither invalidate the browse nor repeat a
 // record.  The range: the order key's first prefixSegments segments equal the
 // start record's, and so do the fixed segments of key 0.
+//
+// A filter given to the browse goes to the table's side only: the database
+// leaves out the stored records it rejects (a stored record the set holds is
+// skipped there anyway), and the pending records are handed out for the
+// caller to test, as every record it is handed.
 #include <algorithm>
 #include <cstring>
 
@@ -111,7 +116,7 @@ void ChangeSet::endBrowse() {
     browse_.reset();
 }
 
-KvStatus ChangeSet::browseStart(void* record, int16_t prefixSegments, int32_t flags) {
+KvStatus ChangeSet::browseStart(void* record, int16_t prefixSegments, int32_t flags, const KvFilter* filter) {
     endBrowse();
     if (prefixSegments < 0 || prefixSegments > layout_.segmentCount(order_)) {
         return fail(KV_INVALID_ARGUMENT, 5,
@@ -134,7 +139,7 @@ KvStatus ChangeSet::browseStart(void* record, int16_t prefixSegments, int32_t fl
     const int32_t tableFlags = flags & (KV_BROWSE_BACKWARD | KV_BROWSE_AFTER | KV_BROWSE_FIRST);
     const auto tablePrefix = static_cast<int16_t>(std::max<int>(prefixSegments, fixedInOrder()));
     KvStatus s = table_->browseStart(static_cast<int16_t>(order_), b->tableRecord.data(),
-                                     tablePrefix, tableFlags);
+                                     tablePrefix, tableFlags, filter);
     if (s != KV_END_OF_RANGE && kvStatusStops(s)) return failFromTable(s);
     b->tableStarted = true;
     b->tableOpen = s != KV_END_OF_RANGE;

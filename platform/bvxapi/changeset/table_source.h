@@ -19,9 +19,10 @@ public:
     virtual ~TableSource() = default;
     // dbRead: the record whose key `key` is in record; 119 when there is none.
     virtual KvStatus read(int16_t key, void* record) = 0;
-    // dbBrowseStart without a filter, dbBrowseNext, dbBrowseEnd.
-    virtual KvStatus browseStart(int16_t key, void* record, int16_t prefixSegments,
-                                 int32_t flags) = 0;
+    // dbBrowseStart, dbBrowseNext, dbBrowseEnd.  A source may leave out the
+    // records that filter (may be null) rejects, or hand them out all.
+    virtual KvStatus browseStart(int16_t key, void* record, int16_t prefixSegments, int32_t flags,
+                                 const KvFilter* filter) = 0;
     virtual KvStatus browseNext(void* record) = 0;
     virtual void browseEnd() = 0;
     // dbInsert, dbUpdate, dbDelete (insert and update stamp the audit fields into record).

@@ -32,7 +32,8 @@ public:
         return setError(KV_NOT_FOUND, "No such record in the memory table.");
     }
 
-    KvStatus browseStart(int16_t key, void* record, int16_t prefix, int32_t flags) override {
+    // The filter is not applied: the set's caller tests every record anyway.
+    KvStatus browseStart(int16_t key, void* record, int16_t prefix, int32_t flags, const KvFilter*) override {
         key_ = key;
         prefix_ = prefix;
         backward_ = (flags & KV_BROWSE_BACKWARD) != 0;

@@ -132,6 +132,7 @@ KvStatus fillBlock(Link& link, const TableState& table, BrowseState& st, const u
         readRow(*s, def, st.rows.data() + st.count * len, &st.revisions[st.count]);
         ++st.count;
     }
+    link.countBrowsedRows(st.count);
     st.exhausted = st.count < st.blockRows;
     st.blockSeq = link.nextSeq();
     st.blockLevel = link.depth();

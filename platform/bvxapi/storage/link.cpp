@@ -419,6 +419,11 @@ KvStatus openPostgresLink(const std::string& conninfo, const LinkOwner& owner, K
     });
 }
 
+uint64_t browsedRows(KvLink handle) {
+    const Link* link = findLink(handle);
+    return link ? link->browsedRows() : 0;
+}
+
 KvStatus closeLink(KvLink handle) {
     try {
         std::unique_ptr<Link> link;

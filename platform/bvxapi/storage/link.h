@@ -139,6 +139,9 @@ public:
         for (auto& [handle, t] : files_) fn(t);
     }
     BindScratch& scratch() { return scratch_; }
+    // Rows the engine handed to this link's browses (see browsedRows in links.h).
+    void countBrowsedRows(std::size_t n) { browsedRows_ += n; }
+    uint64_t browsedRows() const { return browsedRows_; }
     // A work record of length bytes (which = 0 or 1), kept between calls.
     unsigned char* work(int which, std::size_t length) {
         std::vector<unsigned char>& w = work_[which];
@@ -165,6 +168,7 @@ private:
     ReadMemory memory_;
     uint64_t seq_ = 0;
     uint64_t rollbacks_ = 0;
+    uint64_t browsedRows_ = 0;
     BindScratch scratch_;
     std::vector<unsigned char> work_[2];
 };

@@ -5,6 +5,7 @@
 // reached through the C routines of kestav/db.h by the KvLink handle.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "kestav/db.h"
@@ -43,6 +44,11 @@ bool postgresConninfoStorable(const std::string& conninfo, std::string& why);
 
 // Close a link: open transaction levels are rolled back, its tables closed.
 KvStatus closeLink(KvLink link);
+
+// How many rows the database has handed to the link's browses since it was
+// opened: what a filter given to the database saves shows here (0 for an
+// unknown handle).
+uint64_t browsedRows(KvLink link);
 
 // Why the last open of a link on this thread failed ("" after a success).
 const std::string& lastOpenError();

@@ -15,6 +15,7 @@
 #include <stdint.h>
 
 #include "db.h"
+#include "filter.h"
 #include "status.h"
 #include "view.h"
 
@@ -40,8 +41,13 @@ KvStatus csFixSegments(KvChangeSet* set, int16_t count);
 KvStatus csSetOption(KvChangeSet* set, int32_t option, int32_t value);
 
 /* Browse the merged view of set and table in the set's order, as dbBrowseStart
-   (prefixSegments, flags with KV_BROWSE_BACKWARD / KV_BROWSE_AFTER / KV_BROWSE_FIRST). */
-KvStatus csBrowseStart(KvChangeSet* set, void* record, int16_t prefixSegments, int32_t flags);
+   (prefixSegments, flags with KV_BROWSE_BACKWARD / KV_BROWSE_AFTER / KV_BROWSE_FIRST).
+   filter, when given, goes to the table's browse: the database leaves out the
+   stored records its part of the filter rejects.  Pending records are handed
+   out whatever the filter says, so the caller still tests every record with
+   filterMatch, as after dbBrowseStart. */
+KvStatus csBrowseStart(KvChangeSet* set, void* record, int16_t prefixSegments, int32_t flags,
+                       const KvFilter* filter);
 KvStatus csNext(KvChangeSet* set, void* record);
 
 KvStatus csRead(KvChangeSet* set, int16_t key, void* record);
