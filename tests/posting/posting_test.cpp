@@ -8,7 +8,9 @@
 
 #include "demo_bills.h"
 #include "filter_text.h"
+#include "kestav_view.h"
 #include "posting_fixture.h"
+#include "storage/links.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral(" || ")).toStdString() << ']'; }
@@ -266,6 +268,37 @@ TEST_F(Posting, CostFieldsFollowTheOptionsAndDivideRatesMultiply) {
               (std::vector<std::string>{"PRICELIST=EUROPE MARKUPCOST=7.534821 UNITPRICE=12.055000",
                                         "PRICELIST=RETAIL MARKUPCOST=8.439000 UNITPRICE=12.659000",
                                         "PRICELIST=WHOLE MARKUPCOST=8.000000 UNITPRICE=11.200000"}));
+}
+
+// Posting reads the price lists once for the whole bill, not once for each
+// of its items: the price lists of items not on the bill add at most one
+// row read each.
+TEST_F(Posting, PriceListsAreReadOncePerPosting) {
+    storeBill(billA());
+    constexpr int kOtherLists = 400;
+    {
+        std::unique_ptr<kv::ui::KestavView> lists(link->OpenView(QStringLiteral("LX0303")));
+        for (int i = 0; i < kOtherLists; ++i) {
+            lists->Init();
+            const QString item = QStringLiteral("OTHER%1").arg(i, 4, 10, QLatin1Char('0'));
+            for (const auto& [field, value] : Values{{"ITEMNO", item}, {"FMTITEMNO", item}, {"PRICELIST", "RETAIL"},
+                                                     {"CURRENCY", "USD"}, {"DEFPRLST", "1"}, {"UPDATED", "1"}})
+                lists->fields()->Item(field)->setValue(value);
+            lists->Insert();  // throws when refused
+        }
+        lists->Post();
+    }
+    ASSERT_GT(records("LX0303").size(), size_t(kOtherLists));
+    const uint64_t before = kv::storage::browsedRows(link->link());
+    const PostingOutcome done = post(QStringLiteral("FB-A"));
+    ASSERT_TRUE(done.posted) << (done.messages.isEmpty() ? std::string() : done.messages[0].text.toStdString());
+    const uint64_t read = kv::storage::browsedRows(link->link()) - before;
+    EXPECT_LT(read, uint64_t(2 * kOtherLists)) << "one pass per item of the bill reads " << 6 * kOtherLists;
+    // The bill's own items still had their prices written (as in the test above).
+    EXPECT_EQ(render(records("IC0480", ft::equals("ITEMNO", "WIN400") + QStringLiteral(" AND ") +
+                                           ft::equals("PRICELIST", "RETAIL")),
+                     {"MARKUPCOST", "UNITPRICE"}),
+              (std::vector<std::string>{"MARKUPCOST=8.439000 UNITPRICE=12.659000"}));
 }
 
 // Posted once, a bill is refused the second time and nothing is doubled.

@@ -3,9 +3,10 @@
 // payables.md.
 #include "posting_run.h"
 
+#include <QSet>
+
 #include "charges.h"
 #include "exact.h"
-#include "filter_text.h"
 #include "kestav_dblink.h"
 #include "kestav_session.h"
 #include "ui_error.h"
@@ -18,7 +19,6 @@ using kv::screen::calc::exactOf;
 namespace {
 
 using kv::ui::KestavView;
-namespace ft = kv::ui::filter_text;
 
 QVariant get(KestavView& v, int n) { return v.engine()->get(n); }
 QString text(KestavView& v, int n) { return get(v, n).toString().trimmed(); }
@@ -413,16 +413,30 @@ bool PostingRun::itemKnown(const QString& item) {
     return *itemKnown_.insert(item, items.Read());
 }
 
+// The price lists of the bill's items, whose FMTITEMNO equals the line's
+// item (the same records, in the same key order, as a browse by FMTITEMNO
+// per item).  FMTITEMNO is in no key, so they are read in one pass over the
+// table at the first need instead of one pass per item.
 const QList<PostingRun::PriceList>& PostingRun::priceLists(const QString& item) {
-    auto it = priceLists_.find(item);
-    if (it != priceLists_.end()) return *it;
-    KestavView& pl = view("pl");
-    QList<PriceList> lists;
-    pl.Browse(ft::equals(QStringLiteral("FMTITEMNO"), item), true);
-    for (bool more = pl.GoTop(); more; more = pl.GoNext())
-        lists << PriceList{text(pl, 1), text(pl, 2), text(pl, 3), get(pl, 6).toInt() == 1, get(pl, 7).toInt() == 1};
-    pl.Browse(QString(), true);
-    return *priceLists_.insert(item, lists);
+    if (!priceListsRead_) {
+        priceListsRead_ = true;
+        QSet<QString> wanted;
+        for (const BillOrder& order : bill_.orders)
+            for (const FieldRecord& line : order.lines) wanted.insert(line.text("ITEMNO"));
+        KestavView& pl = view("pl");
+        pl.Browse(QString(), true);
+        for (bool more = pl.GoTop(); more; more = pl.GoNext()) {
+            // As the filter compares: the field's value without its trailing blanks.
+            QString formatted = get(pl, 5).toString();
+            while (formatted.endsWith(QLatin1Char(' '))) formatted.chop(1);
+            if (!wanted.contains(formatted)) continue;
+            priceLists_[formatted] << PriceList{text(pl, 1), text(pl, 2), text(pl, 3), get(pl, 6).toInt() == 1,
+                                                get(pl, 7).toInt() == 1};
+        }
+    }
+    static const QList<PriceList> none;
+    auto it = priceLists_.constFind(item);
+    return it != priceLists_.constEnd() ? *it : none;
 }
 
 void PostingRun::CreateAPBatch() {
