@@ -10,8 +10,8 @@
 // A difference fails the test with the seed, the case's inputs and the
 // differing figures, so that it can be replayed with KV_MODEL_SEED; at the
 // end a "[ model ]" line per kind of difference names how many bills show it
-// and the first seed that does.  While the test is off:
-//   build/bin/landed_cost_screen_tests --gtest_also_run_disabled_tests --gtest_filter='Differential*'
+// and the first seed that does.  On its own:
+//   build/bin/landed_cost_screen_tests --gtest_filter='Differential*'
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -79,9 +79,13 @@ protected:
         enterHeader(bill);
         note("header", takeRemarks());
         int n = 0;
+        bool saved = false;  // the bill is stored: it adds up from then on
         for (const Step& s : rc.steps) {
             const std::string when = "step " + std::to_string(++n) + " (" + s.describe() + ")";
             act(s);
+            // The bill was saved before the order was loaded (Yes, or No and Save).
+            const bool savedFirst = s.kind == Step::LoadOrder && s.answer != Step::NotAsked;
+            if (savedFirst) note(when + " saving first", stored::compareBill(reader(), bill.number, compute(company, bill)));
             switch (s.kind) {
             case Step::LoadOrder: bill.loadOrder(company, s.order); break;
             case Step::SetFreight: bill.freight = s.value; break;
@@ -89,7 +93,9 @@ protected:
                 (s.charge == kWharfage ? bill.wharfage : s.charge == kDelivery ? bill.delivery : bill.misc) = s.value;
                 break;
             case Step::SetBasis: bill.basis = static_cast<int>(s.value.get_num().get_si()); break;
-            case Step::SetQuantity: bill.setQuantity(company, s.order, s.line, s.value); break;
+            case Step::SetQuantity:
+                if (!s.refused) bill.setQuantity(company, s.order, s.line, s.value);
+                break;
             case Step::Refresh: bill.refresh(company); break;
             case Step::RemoveOrder: bill.removeOrder(s.order); break;
             case Step::Save: break;
@@ -97,7 +103,8 @@ protected:
             note(when, takeRemarks());
             if (s.kind == Step::Save || s.kind == Step::Refresh || s.kind == Step::RemoveOrder)
                 note(when, stored::compareBill(reader(), bill.number, compute(company, bill)));
-            note(when + " adds up", addsUp(bill.number));
+            saved = saved || savedFirst || s.kind == Step::Save;
+            if (saved) note(when, addsUp(bill.number));
         }
         const BillFigures figures = compute(company, bill);
         post(rc.postByButton);
@@ -108,10 +115,7 @@ protected:
     }
 };
 
-// Off until the screen's calculations and posting follow docs/landed-cost.md
-// and docs/posting.md on every kind of bill (run it with
-// --gtest_also_run_disabled_tests to see what still differs).
-TEST_F(DifferentialTest, DISABLED_RandomBillsStoreAndPostTheModelsFigures) {
+TEST_F(DifferentialTest, RandomBillsStoreAndPostTheModelsFigures) {
     const uint64_t one = envNumber("KV_MODEL_SEED", 0);
     const uint64_t first = one ? one : envNumber("KV_MODEL_FIRST", 1);
     const uint64_t count = one ? 1 : envNumber("KV_MODEL_BILLS", kDefaultBills);

@@ -236,7 +236,10 @@ RandomCase makeCase(uint64_t seed) {
     // then now and then a change and a Save, or Refresh.
     const bool saveEach = d.chance(50);
     for (const auto& [no, o] : c.orders) {
-        rc.steps.push_back(Step{Step::LoadOrder, no, 0, 0, 0});
+        Step load{Step::LoadOrder, no, 0, 0, 0};
+        // Without a Save between, the order before is not saved yet.
+        if (!saveEach && !rc.steps.empty()) load.answer = d.chance(75) ? Step::Yes : Step::No;
+        rc.steps.push_back(load);
         if (saveEach) rc.steps.push_back(Step{Step::Save, {}, 0, 0, 0});
     }
     if (!saveEach) rc.steps.push_back(Step{Step::Save, {}, 0, 0, 0});
@@ -273,6 +276,11 @@ RandomCase makeCase(uint64_t seed) {
             s.order = no;
             s.line = l.lineNo;
             s.value = d.chance(15) ? Q(0) : Q(d.amount("0", "1", 2) * l.ordered);
+            // Now and then more than the order line has outstanding.
+            if (d.chance(10)) {
+                s.value = l.ordered + d.amount("0.0001", "5", 4);
+                s.refused = true;
+            }
             s.value = roundTo(s.value, 4);
         } else {
             rc.steps.push_back(Step{Step::Refresh, {}, 0, 0, 0});
@@ -288,12 +296,16 @@ RandomCase makeCase(uint64_t seed) {
 
 std::string Step::describe() const {
     switch (kind) {
-    case LoadOrder: return "type order " + order;
+    case LoadOrder:
+        return "type order " + order +
+               (answer == Yes ? ", Yes to saving first" : answer == No ? ", No to saving first, Save, type it again" : "");
     case Save: return "Save";
     case SetFreight: return "type freight " + q(value, 3);
     case SetCharge: return std::string("type ") + (charge == kWharfage ? "wharfage " : charge == kDelivery ? "delivery " : "misc. ") + q(value, 3);
     case SetBasis: return "pick basis " + q(value, 0);
-    case SetQuantity: return "type quantity " + q(value, 4) + " on " + order + " line " + std::to_string(line);
+    case SetQuantity:
+        return "type quantity " + q(value, 4) + " on " + order + " line " + std::to_string(line) +
+               (refused ? " (above what is outstanding)" : "");
     case Refresh: return "Refresh";
     case RemoveOrder: return "remove order " + order;
     }

@@ -20,6 +20,13 @@ struct Step {
     int line = 0;       // SetQuantity
     int charge = 0;     // SetCharge: kWharfage, kDelivery or kMisc
     Q value = 0;        // SetFreight, SetCharge, SetQuantity; SetBasis: the basis
+    // LoadOrder while the order on the screen is not saved: the screen asks
+    // to save the bill first; Yes saves it and loads the order, No keeps the
+    // order on the screen (the clerk then saves and types the number again).
+    enum Answer { NotAsked, Yes, No };
+    Answer answer = NotAsked;
+    // SetQuantity above what is still outstanding: refused, nothing changes.
+    bool refused = false;
     std::string describe() const;
 };
 

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QTreeWidget>
 
+#include "bill_checks.h"
 #include "error_display.h"
 #include "kestav_datasource.h"
 #include "kestav_field_edit.h"
@@ -17,6 +18,7 @@ namespace lcmodel {
 namespace {
 
 constexpr int kLineNoColumn = 0, kQtyColumn = 6;
+constexpr int kAskSaveOrderFirst = 4611;  // UI text: "Purchase order %1 is not saved ... before adding %2?"
 
 QString typed(const Q& value, int decimals) { return QString::fromStdString(text(value, decimals)); }
 
@@ -64,15 +66,28 @@ void ScreenClerk::watchErrors() {
 }
 
 void ScreenClerk::collect(const char* doing) {
+    bool asked = expected_.empty(), refused = expectedError_.empty();
     for (const QString& s : shown()) {
         if (s.endsWith(QLatin1String("Posting freight completed successfully."))) continue;
         if (s.endsWith(QLatin1String(" | "))) continue;  // a dialog: the error display's rows follow
-        if (!expected_.empty() && s.contains(QString::fromStdString(expected_))) continue;
+        if (!expected_.empty() && s.contains(QString::fromStdString(expected_))) {
+            asked = true;
+            continue;
+        }
         remarks_.push_back(std::string(doing) + ": the screen showed \"" + s.toStdString() + "\"");
     }
-    for (const std::string& e : errors_) remarks_.push_back(std::string(doing) + ": error " + e);
+    for (const std::string& e : errors_) {
+        if (!expectedError_.empty() && e.rfind(expectedError_, 0) == 0) {
+            refused = true;
+            continue;
+        }
+        remarks_.push_back(std::string(doing) + ": error " + e);
+    }
+    if (!asked) remarks_.push_back(std::string(doing) + ": the screen did not ask \"" + expected_ + "\"");
+    if (!refused) remarks_.push_back(std::string(doing) + ": the screen showed no error " + expectedError_);
     errors_.clear();
     expected_.clear();
+    expectedError_.clear();
     // A reading script the action did not need is dropped.
     if (messages.pendingAnswers() > 0) {
         messages.reset();
@@ -105,14 +120,42 @@ void ScreenClerk::showOrder(const std::string& order) {
         type(QStringLiteral("fecPoNumber"), QString::fromStdString(order));
 }
 
+// An order number typed.  Over an order not saved yet the screen asks to
+// save the bill first: Yes saves it and loads the order; No keeps the order
+// on the screen, and the clerk saves and types the number again.
+void ScreenClerk::loadOrder(const Step& s) {
+    const QString order = QString::fromStdString(s.order);
+    if (s.answer == Step::NotAsked) {
+        type(QStringLiteral("fecPoNumber"), order);
+        return;
+    }
+    const QString onScreen = value(QStringLiteral("adsLXFBH"), QStringLiteral("PONUMBER")).trimmed();
+    messages.reset();  // the question's answer goes before the error display's
+    messages.setScripted(true);
+    messages.answerMessage(s.answer == Step::Yes ? QMessageBox::Yes : QMessageBox::No);
+    watchErrors();
+    expected_ = ctl->uiText(kAskSaveOrderFirst)
+                    .replace(QStringLiteral("%1"), onScreen)
+                    .replace(QStringLiteral("%2"), order)
+                    .toStdString();
+    type(QStringLiteral("fecPoNumber"), order);
+    if (s.answer == Step::Yes) return;
+    const QString kept = value(QStringLiteral("adsLXFBH"), QStringLiteral("PONUMBER")).trimmed();
+    if (kept != onScreen)
+        remarks_.push_back(s.describe() + ": after No the screen shows order " + kept.toStdString() + ", not " +
+                           onScreen.toStdString());
+    collect(s.describe().c_str());
+    watchErrors();
+    click(QStringLiteral("APP_Save_Button"));
+    type(QStringLiteral("fecPoNumber"), order);
+}
+
 void ScreenClerk::act(const Step& s) {
     watchErrors();
     const std::string doing = s.describe();
     try {
         switch (s.kind) {
-        case Step::LoadOrder:
-            type(QStringLiteral("fecPoNumber"), QString::fromStdString(s.order));
-            break;
+        case Step::LoadOrder: loadOrder(s); break;
         case Step::Save: click(QStringLiteral("APP_Save_Button")); break;
         case Step::SetFreight: type(QStringLiteral("fecFreightAmt"), typed(s.value, 3)); break;
         case Step::SetCharge: type(QLatin1String(chargeControl(s.charge)), typed(s.value, 3)); break;
@@ -127,7 +170,8 @@ void ScreenClerk::act(const Step& s) {
                 remarks_.push_back(doing + ": the grid shows no line " + std::to_string(s.line));
                 break;
             }
-            if (!grid->EditCell(row, kQtyColumn, typed(s.value, 4)))
+            if (s.refused) expectedError_ = "4610 ";
+            if (!grid->EditCell(row, kQtyColumn, typed(s.value, 4)) && !s.refused)
                 remarks_.push_back(doing + ": the grid refused the quantity");
             break;
         }
@@ -168,10 +212,10 @@ std::vector<std::string> ScreenClerk::takeRemarks() {
 }
 
 std::vector<std::string> ScreenClerk::addsUp(const std::string& bill) {
-    // HOOK: once kv::lx::posting::billAddsUp (ui/screen/posting/) is on
-    // main, call it here on the stored bill and answer its refusals.
-    (void)bill;
-    return {};
+    std::vector<std::string> out;
+    for (const QString& fault : kv::lx::posting::billAddsUp(*ctl->dbLinkCmpRW(), QString::fromStdString(bill)))
+        out.push_back("does not add up: " + fault.toStdString());
+    return out;
 }
 
 }  // namespace lcmodel

@@ -26,18 +26,20 @@ protected:
     // What the screen showed since the last call beyond what a clerk expects.
     std::vector<std::string> takeRemarks();
 
-    // The stored bill adds up (docs/posting.md, "The bill adds up"): a hook
-    // for kv::lx::posting::billAddsUp, called after every action.
+    // The stored bill adds up (docs/posting.md, "The bill adds up"):
+    // kv::lx::posting::billAddsUp's faults, none when it does.
     std::vector<std::string> addsUp(const std::string& bill);
 
 private:
     void showOrder(const std::string& order);
+    void loadOrder(const Step& s);
     void watchErrors();
     void collect(const char* doing);
     Options options_;
     bool optionsKnown_ = false;
     std::vector<std::string> remarks_, errors_;
-    std::string expected_;  // a question the action asks, answered by the clerk
+    std::string expected_;       // a question the action asks, answered by the clerk
+    std::string expectedError_;  // "number " of the error the action is refused with
 };
 
 }  // namespace lcmodel

@@ -48,9 +48,6 @@ TEST_P(WorkedBillOnScreen, StoresThePagesFigures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OneOrder, WorkedBillOnScreen, ::testing::Values(&worked::fb100), worked::BillName());
-// Off until the screen spreads over every order and computes per stocking
-// unit: today PO1 keeps the whole freight it had alone and W400's cost,
-// duty and excise are per case (run with --gtest_also_run_disabled_tests).
-INSTANTIATE_TEST_SUITE_P(DISABLED_TwoOrdersLargerUnit, WorkedBillOnScreen, ::testing::Values(&worked::fb200), worked::BillName());
+INSTANTIATE_TEST_SUITE_P(TwoOrdersLargerUnit, WorkedBillOnScreen, ::testing::Values(&worked::fb200), worked::BillName());
 
 }  // namespace
