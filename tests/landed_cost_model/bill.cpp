@@ -32,7 +32,10 @@ Settings settingsFrom(const Company& c, const std::string& item, const Settings&
     Settings s = kept;
     s.dutyPercent = r.dutyPercent;
     s.duty = r.duty;
-    s.dutyAmount = r.dutyAmount;
+    // A fixed duty is given per the rates' unit: the line's is per stocking
+    // unit, 3 decimals (3.000 a case of 12 is 0.250 a bottle).
+    const Q f = c.factor(item, r.dutyUnit);
+    s.dutyAmount = sgn(f) == 0 ? Q(0) : r3(r.dutyAmount / f);
     s.insurPercent = r.insurPercent;
     s.insur = r.insur;
     s.insurAmount = r.insurAmount;

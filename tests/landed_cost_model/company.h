@@ -23,7 +23,7 @@ struct ExchangeRate {
 };
 
 // An item's landed-cost rates (LX0200).  Per stocking unit where a unit is
-// meant; DUTYUOM is the stocking unit.
+// meant, except a fixed duty: per dutyUnit (DUTYUOM).
 struct Rates {
     std::string homeCurrency = "USD";
     bool byVolume = true;  // APPLYVOL
@@ -32,7 +32,8 @@ struct Rates {
     Q volume = 0;  // VOLUME per VOLUOM
     std::string volumeUnit;
     bool dutyPercent = false;  // APPLYDUTY
-    Q duty = 0, dutyAmount = 0;
+    Q duty = 0, dutyAmount = 0;  // dutyAmount per dutyUnit
+    std::string dutyUnit;        // DUTYUOM; blank: the stocking unit
     int dutyBase = 0;  // 0 cost, 1 price
     bool dutyFreight = false, dutyWharfage = false, dutyDelivery = false, dutyMisc = false;
     std::string dutyPriceList;

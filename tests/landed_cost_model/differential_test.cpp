@@ -86,20 +86,7 @@ protected:
             // The bill was saved before the order was loaded (Yes, or No and Save).
             const bool savedFirst = s.kind == Step::LoadOrder && s.answer != Step::NotAsked;
             if (savedFirst) note(when + " saving first", stored::compareBill(reader(), bill.number, compute(company, bill)));
-            switch (s.kind) {
-            case Step::LoadOrder: bill.loadOrder(company, s.order); break;
-            case Step::SetFreight: bill.freight = s.value; break;
-            case Step::SetCharge:
-                (s.charge == kWharfage ? bill.wharfage : s.charge == kDelivery ? bill.delivery : bill.misc) = s.value;
-                break;
-            case Step::SetBasis: bill.basis = static_cast<int>(s.value.get_num().get_si()); break;
-            case Step::SetQuantity:
-                if (!s.refused) bill.setQuantity(company, s.order, s.line, s.value);
-                break;
-            case Step::Refresh: bill.refresh(company); break;
-            case Step::RemoveOrder: bill.removeOrder(s.order); break;
-            case Step::Save: break;
-            }
+            apply(company, bill, s);
             note(when, takeRemarks());
             if (s.kind == Step::Save || s.kind == Step::Refresh || s.kind == Step::RemoveOrder)
                 note(when, stored::compareBill(reader(), bill.number, compute(company, bill)));

@@ -54,6 +54,45 @@ TEST(ModelSpread, TheExactSpreadGivesTheDifferenceToTheFirstOfEqualShares) {
     }
 }
 
+// A fixed duty in the rates is per their unit (blank: the stocking unit);
+// the line's per bottle is rounded to 3 decimals before it is multiplied by
+// the 60 bottles of 5 cases of 12.
+TEST(ModelDuty, AFixedDutyPerTheRatesUnitIsPerStockingUnitOnTheLine) {
+    const struct {
+        const char* amount;
+        const char* unit;
+        const char* perBottle;
+        const char* total;
+    } cases[] = {
+        {"0.250", "", "0.250", "15.000"},      {"0.250", "BTL", "0.250", "15.000"},
+        {"3.000", "CASE", "0.250", "15.000"},  {"2.000", "PK", "0.333", "19.980"},
+        {"1.000", "PK", "0.167", "10.020"},    {"0.005", "CASE", "0.000", "0.000"},
+    };
+    for (const auto& k : cases) {
+        Company c;
+        Item i;
+        i.number = "W1";
+        i.stockUnit = "BTL";
+        i.units = {{"BTL", 1}, {"CASE", 12}, {"PK", 6}};
+        Rates r;
+        r.volume = dec("0.0015");
+        r.volumeUnit = "BTL";
+        r.dutyAmount = dec(k.amount);
+        r.dutyUnit = k.unit;
+        i.rates = r;
+        c.items["W1"] = i;
+        c.orders["P1"] = Order{"P1", "V", "USD", 1, 1, {{1, "W1", "WH1", "CASE", 12, 5, 0, dec("80"), false}}};
+        Bill b;
+        b.number = "FBDU";
+        b.freight = dec("100");
+        b.loadOrder(c, "P1");
+        const BillFigures f = compute(c, b);
+        ASSERT_EQ(1u, f.lines.size());
+        EXPECT_EQ(dec(k.perBottle), f.lines[0].dutyAmount) << k.amount << " per " << k.unit;
+        EXPECT_EQ(dec(k.total), f.lines[0].totalDuty) << k.amount << " per " << k.unit;
+    }
+}
+
 class ModelWorkedBill : public ::testing::TestWithParam<worked::WorkedBill (*)()> {};
 
 TEST_P(ModelWorkedBill, GivesThePagesFigures) {

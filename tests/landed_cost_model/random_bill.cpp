@@ -4,6 +4,7 @@
 #include "random_bill.h"
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -114,6 +115,8 @@ Item makeItem(Dice& d, Company& c, const std::string& number) {
             r.dutyMisc = d.chance(30);
         } else {
             r.dutyAmount = d.chance(20) ? Q(0) : d.amount("0.01", "4", 3);
+            // Per a unit of the item's, now and then a larger one; blank is the stocking unit.
+            r.dutyUnit = d.chance(25) ? std::string() : d.pick(unitNames);
         }
         const int insurance = static_cast<int>(d.between(0, 3));
         if (insurance >= 2) {
@@ -146,7 +149,75 @@ Item makeItem(Dice& d, Company& c, const std::string& number) {
 
 std::string q(const Q& v, int decimals) { return text(v, decimals); }
 
+// A bill with lines whose basis total is 0 has nothing to spread its
+// freight over: the screen refuses to store it by volume or weight, and
+// posting refuses it by stock quantity or cost (its lines do not carry the
+// bill's freight).  The cases keep clear of it.
+bool spreadable(const Company& c, const Bill& b) {
+    if (b.orders.empty()) return true;
+    const BillFigures f = compute(c, b);
+    Q total = 0;
+    for (const LineFigures& l : f.lines) total += b.basis == 0 ? l.totalVolume : b.basis == 1 ? l.totalWeight
+                                                 : b.basis == 2 ? l.sqty : l.extended;
+    return sgn(total) > 0;
+}
+
+// Every time the clerk's steps store the bill (a Save, saving before the
+// next order, Refresh, removing an order), it can be spread: where it could
+// not, the quantity 0 last typed on a line of the bill becomes the line's
+// whole quantity when every line is at 0, else the basis then in use (the
+// header's or the last one picked) becomes one every line has.
+void keepSpreadable(RandomCase& rc) {
+    for (int tries = 0; tries < 64; ++tries) {
+        Bill b = rc.bill;
+        Step* picked = nullptr;
+        std::map<std::pair<std::string, int>, Step*> typed;  // the last quantity step of each line
+        bool refused = false;
+        for (Step& s : rc.steps) {
+            refused = s.kind == Step::LoadOrder && s.answer != Step::NotAsked && !spreadable(rc.company, b);
+            if (refused) break;
+            apply(rc.company, b, s);
+            if (s.kind == Step::SetBasis) picked = &s;
+            if (s.kind == Step::SetQuantity && !s.refused) typed[{s.order, s.line}] = &s;
+            const bool stores = s.kind == Step::Save || s.kind == Step::Refresh || s.kind == Step::RemoveOrder;
+            refused = stores && !spreadable(rc.company, b);
+            if (refused) break;
+        }
+        if (!refused) return;
+        Step* zeroed = nullptr;
+        bool allZero = true;
+        for (const BillOrder& o : b.orders)
+            for (const BillLine& l : o.lines) {
+                if (sgn(l.qty) != 0) allZero = false;
+                else if (auto t = typed.find({o.number, l.lineNo}); t != typed.end()) zeroed = t->second;
+            }
+        if (allZero && zeroed) {
+            for (const OrderLine& l : rc.company.orders.at(zeroed->order).lines)
+                if (l.lineNo == zeroed->line) zeroed->value = l.ordered;
+        } else if (picked) {
+            picked->value = 3;
+        } else {
+            rc.bill.basis = 2;
+        }
+    }
+}
+
 }  // namespace
+
+void apply(const Company& c, Bill& b, const Step& s) {
+    switch (s.kind) {
+    case Step::LoadOrder: b.loadOrder(c, s.order); break;
+    case Step::SetFreight: b.freight = s.value; break;
+    case Step::SetCharge: (s.charge == kWharfage ? b.wharfage : s.charge == kDelivery ? b.delivery : b.misc) = s.value; break;
+    case Step::SetBasis: b.basis = static_cast<int>(s.value.get_num().get_si()); break;
+    case Step::SetQuantity:
+        if (!s.refused) b.setQuantity(c, s.order, s.line, s.value);
+        break;
+    case Step::Refresh: b.refresh(c); break;
+    case Step::RemoveOrder: b.removeOrder(s.order); break;
+    case Step::Save: break;
+    }
+}
 
 const std::vector<CurrencyUse>& foreignCurrencies() {
     static const std::vector<CurrencyUse> c = {{"EUR", 2}, {"GBP", 2}, {"JPY", 0}};
@@ -291,6 +362,7 @@ RandomCase makeCase(uint64_t seed) {
         if (d.chance(30)) rc.steps.push_back(Step{Step::Refresh, {}, 0, 0, 0});
     }
     rc.postByButton = d.chance(50);
+    keepSpreadable(rc);
     return rc;
 }
 
@@ -335,7 +407,7 @@ std::string RandomCase::describe() const {
                 o << "; duty " << q(r.duty, 2) << "% of " << (r.dutyBase == 0 ? "cost" : "list " + r.dutyPriceList)
                   << " +frt/wrf/del/msc " << r.dutyFreight << r.dutyWharfage << r.dutyDelivery << r.dutyMisc;
             else
-                o << "; duty " << q(r.dutyAmount, 3) << " a unit";
+                o << "; duty " << q(r.dutyAmount, 3) << " per " << (r.dutyUnit.empty() ? "(blank)" : r.dutyUnit);
             if (r.insurPercent)
                 o << "; insurance " << q(r.insur, 3) << "% dty/frt/cst/wrf/del/msc " << r.insurDuty << r.insurFreight
                   << r.insurCost << r.insurWharfage << r.insurDelivery << r.insurMisc;

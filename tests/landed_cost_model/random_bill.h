@@ -30,6 +30,9 @@ struct Step {
     std::string describe() const;
 };
 
+// What a step does to the model's bill (a refused quantity changes nothing).
+void apply(const Company& c, Bill& b, const Step& s);
+
 struct RandomCase {
     uint64_t seed = 0;
     Company company;  // the case's own records only (besides the site's currencies and vendors)

@@ -139,7 +139,12 @@ void ScreenClerk::loadOrder(const Step& s) {
                     .replace(QStringLiteral("%2"), order)
                     .toStdString();
     type(QStringLiteral("fecPoNumber"), order);
-    if (s.answer == Step::Yes) return;
+    if (s.answer == Step::Yes) {
+        const QString loaded = value(QStringLiteral("adsLXFBH"), QStringLiteral("PONUMBER")).trimmed();
+        if (loaded != order)
+            remarks_.push_back(s.describe() + ": after Yes the screen shows order " + loaded.toStdString());
+        return;
+    }
     const QString kept = value(QStringLiteral("adsLXFBH"), QStringLiteral("PONUMBER")).trimmed();
     if (kept != onScreen)
         remarks_.push_back(s.describe() + ": after No the screen shows order " + kept.toStdString() + ", not " +

@@ -60,7 +60,7 @@ std::string rates(KvSession* s, const Item& it) {
         {"DUTYBSMSC", flag(r.dutyMisc)},
         {"DPRICLIST", r.dutyPriceList},
         {"DUTYAMT", text(r.dutyAmount, 3)},
-        {"DUTYUOM", it.stockUnit},
+        {"DUTYUOM", r.dutyUnit},
         {"EXCISEITEM", flag(r.exciseItem)},
         {"APPLYETAX", flag(r.excisePercent)},
         {"EXCISE", text(r.excise, 5)},
