@@ -27,8 +27,9 @@ namespace {
 using namespace lcmodel;
 
 // Bills compared in a plain run (CI): enough to meet every kind of line and
-// option within a few minutes of the sanitized build.
-constexpr uint64_t kDefaultBills = 200;
+// option (20 blocks of options) within about four minutes of the sanitized
+// build on two busy cores (1.3 s a bill there, 0.5 s optimised).
+constexpr uint64_t kDefaultBills = 160;
 
 uint64_t envNumber(const char* name, uint64_t fallback) {
     const char* v = std::getenv(name);
