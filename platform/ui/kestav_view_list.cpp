@@ -196,6 +196,7 @@ void KestavViewList::cellClicked(QTableView* view, const QModelIndex& i) {
 }
 
 QRect KestavViewList::checkBoxRect(int row, int column) const {
+    readQueuedRows();
     const int i = indexOf(column);
     if (i < 0 || !model_->isFlag(i) || row < 0 || row >= model_->rowCount()) return {};
     return flagBox(table_->visualRect(model_->index(row, i)), table_->style(), table_);
@@ -333,16 +334,49 @@ QString KestavViewList::CellText(int row, int column) const {
 }
 
 int KestavViewList::currentRow() const {
+    readQueuedRows();
     const QModelIndex i = table_->currentIndex();
     return i.isValid() ? i.row() : -1;
 }
 
 void KestavViewList::setCurrentRow(int row) {
+    readQueuedRows();
     if (row < 0 || row >= model_->rowCount()) return;
     table_->setCurrentIndex(model_->index(row, std::max(0, table_->currentIndex().column())));
 }
 
+// Handlers ask for the rows again at every change of the data source (a
+// recall puts a score of fields, each one a change): the rows are read once
+// the action is over, not once per call.
 void KestavViewList::ReRead() {
+    if (busy_ > 0) {
+        // A handler re-reads while the grid itself works on the data source:
+        // the rows are read again when that work is over.
+        pendingReread_ = true;
+        return;
+    }
+    if (rereadQueued_) return;
+    rereadQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!rereadQueued_) return;
+            try {
+                readRows();
+            } catch (const UiError& e) {
+                report(e);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+// Asked for its rows before the queued read ran, the grid reads them now.
+void KestavViewList::readQueuedRows() const {
+    if (rereadQueued_ && busy_ == 0) const_cast<KestavViewList*>(this)->readRows();
+}
+
+void KestavViewList::readRows() {
+    rereadQueued_ = false;
     if (busy_ > 0) {
         // A handler re-reads while the grid itself works on the data source:
         // the rows are read again when that work is over.
@@ -351,6 +385,7 @@ void KestavViewList::ReRead() {
     }
     ++busy_;
     try {
+        ++rowReads_;
         model_->reread();
         if (ds_ && ds_->active() && ds_->exists()) {
             const int r = model_->rowOf(ds_->recordBookMark());
@@ -410,6 +445,7 @@ bool KestavViewList::askEditable(int row, int index) {
 void KestavViewList::Clear() {
     model_->clear();
     pendingReread_ = false;
+    rereadQueued_ = false;
 }
 
 bool KestavViewList::writeCell(int row, int index, const QVariant& value) {
@@ -444,6 +480,7 @@ bool KestavViewList::writeCell(int row, int index, const QVariant& value) {
 }
 
 bool KestavViewList::EditCell(int row, int column, const QVariant& value) {
+    readQueuedRows();
     const int i = indexOf(column);
     if (i < 0 || row < 0 || row >= model_->rowCount()) return false;
     setCurrentRow(row);

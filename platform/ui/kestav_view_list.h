@@ -52,7 +52,10 @@ public:
     QString columnList() const { return formatColumns(model_->columns()); }
     // Throws UiError for a malformed list.
     void setColumnList(const QString& text);
-    int rowCount() const { return model_->rowCount(); }
+    int rowCount() const {
+        readQueuedRows();
+        return model_->rowCount();
+    }
     int currentRow() const;
     void setCurrentRow(int row);
 
@@ -63,8 +66,13 @@ public:
     // Empties the grid (the binding stays; the UI clears its controls before
     // it deactivates their data sources).
     Q_INVOKABLE void Clear();
-    // Reads the rows from the data source again.
+    // Reads the rows from the data source again, once for all the calls of
+    // one action: when the action is over (the next turn of the event loop),
+    // or before that when the grid is asked for its rows (row count, current
+    // row, model, table).  CellText answers the rows shown.
     Q_INVOKABLE void ReRead();
+    // How often the rows were read from the data source.
+    int rowReads() const { return rowReads_; }
     // Takes the current record's values into its row.
     Q_INVOKABLE void Refresh();
     // Stores the current record: Update when it exists, else Insert; then re-reads.
@@ -88,10 +96,16 @@ public:
     // (empty for other cells).
     QRect checkBoxRect(int row, int column) const;
 
-    QTableView* table() const { return table_; }
+    QTableView* table() const {
+        readQueuedRows();
+        return table_;
+    }
     // The table showing the frozen columns over the left of table(); none without any.
     QTableView* frozenTable() const { return frozen_; }
-    ViewListModel* model() const { return model_; }
+    ViewListModel* model() const {
+        readQueuedRows();
+        return model_;
+    }
 
 signals:
     void OnCellAction(int column);
@@ -108,6 +122,8 @@ private:
     bool askEditable(int row, int index);  // the cell, with the host's answer
     bool writeCell(int row, int index, const QVariant& value);
     void moveDataSourceTo(int row);
+    void readRows();
+    void readQueuedRows() const;
     void report(const UiError& e);
     void cellClicked(QTableView* view, const QModelIndex& index);
     // The frozen table's columns, order, widths and place follow the main table's.
@@ -121,6 +137,8 @@ private:
     ViewListModel* model_;
     int busy_ = 0;
     bool pendingReread_ = false;
+    bool rereadQueued_ = false;
+    int rowReads_ = 0;
 };
 
 }  // namespace kv::ui

@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 
 #include "error_display.h"
 #include "kestav_control.h"
@@ -344,6 +345,31 @@ TEST_F(OrdersTest, RefreshIsRefusedWhileLinesAreNotSaved) {
     EXPECT_EQ(freight, stored("LX0302", esp, "TOTALFRGHT"));
     EXPECT_EQ(qty, stored("LX0302", esp, "QTY"));
     EXPECT_TRUE(ctl->adsLXFBD->unpostedRevisions());  // the clerk's edit is still there
+}
+
+// ---- reading the grid ------------------------------------------------------------------------
+
+// A recall puts a score of fields into the order, Refresh and Save compute
+// and store every line again: the grid reads the order's lines once per
+// action all the same.
+TEST_F(OrdersTest, TheGridReadsTheLinesOncePerAction) {
+    struct Case {
+        const char* action;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"recall", [this] { recall(QStringLiteral("FB5001")); }},
+        {"Refresh", [this] { click(QStringLiteral("cmdRefresh")); }},
+        {"Save", [this] { click(QStringLiteral("APP_Save_Button")); }},
+    };
+    for (const Case& c : cases) {
+        const int before = grid()->rowReads();
+        c.run();
+        EXPECT_EQ(1, grid()->rowReads() - before) << c.action;
+        EXPECT_EQ("", shown().join(QLatin1Char('\n')).toStdString()) << c.action;
+        EXPECT_EQ(4, grid()->rowCount()) << c.action << ": PO1001's lines";
+        EXPECT_GE(rowOf(QStringLiteral("ESP100")), 0) << c.action;
+    }
 }
 
 }  // namespace
