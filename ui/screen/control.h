@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <utility>
 
 #include "landed_cost.h"
 #include "shell.h"
@@ -149,6 +150,15 @@ protected:
     void cmdPrint_Click();
     bool UnsavedChangesExist();
     bool SaveRecord();
+    // What Save writes over: the bill and the order this desk showed as
+    // stored, by their keys (trimmed; empty: none); any other is entered here
+    // as new.  Another desk may have changed them since: Save reads them
+    // again first (header_store.cpp).
+    QString billShownStored_;
+    std::pair<QString, QString> orderShownStored_;  // bill, order
+    // A write refused because another desk changed the bill meanwhile: the
+    // clerk is told what happened and to recall the bill.
+    void refuseChangedMeanwhile(const kv::screen::calc::ChangedMeanwhile& e);
     // The three totals labels from the amount controls.
     void CalcHeaderAmt();
     // The vendor checks run for what users enter: on once the screen is open,

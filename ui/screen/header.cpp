@@ -175,6 +175,7 @@ void KESTAVLX2000UICtrl::adsLXFBC_OnKeyChanged(int eReason, KestavField*, Kestav
             }
         }
         const bool stored = billExists();
+        billShownStored_ = stored ? adsLXFBC->fields()->Item(FREIGHTNO)->value().toString().trimmed() : QString();
         const bool open = stored && !billPosted();
         setControlsEnabled({"APP_Delete_Button", "cmdPost"}, open);
         setSaveCaption(stored);

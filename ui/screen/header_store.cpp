@@ -15,10 +15,17 @@
 #include "kestav_session.h"
 #include "kestav_view.h"
 #include "landed_cost.h"
+#include "stored_bill.h"
+#include "ui_error.h"
 
 namespace kv::lx2000 {
 
 using kv::tmpl::KESTAVControl;
+
+namespace {
+// Texts of the UI's own library: another desk changed the bill meanwhile.
+constexpr int kSavedMeanwhile = 4612, kChangedMeanwhile = 4613, kPostedMeanwhile = 4614;
+}  // namespace
 
 bool KESTAVLX2000UICtrl::UnsavedChangesExist() {
     if (!runMode() || !UIAppIsOpen()) return false;
@@ -79,23 +86,56 @@ bool KESTAVLX2000UICtrl::SaveRecord() {
     // Storing: the lines, the order, the bill, all or nothing.  The order is
     // stored only when the orders tab holds one (a bill saved before any
     // order was added stores no order without a number).
+    //
+    // What this desk showed decides Insert or Update, and is read again under
+    // lock first: another desk may have deleted the order or posted the bill
+    // (an order stored again without its lines, a posted bill with other
+    // figures), or saved the same new bill or order (overwritten, its lines
+    // counted twice).  The screen's own records are not read again, which
+    // would drop the changes typed into them.
+    const QString billNo = adsLXFBC->fields()->Item(QStringLiteral("FREIGHTNO"))->value().toString().trimmed();
+    const QString po = adsLXFBH->fields()->Item(QStringLiteral("PONUMBER"))->value().toString().trimmed();
+    const bool billStored = !billNo.isEmpty() && billNo == billShownStored_;
+    const bool orderStored = !po.isEmpty() && orderShownStored_ == std::pair(billNo, po);
+    kv::screen::calc::LandedCost* lc = landedCost();
     try {
-        dbLinkCmpRW()->inTransaction([this] {
-            const bool orderStored = adsLXFBH->exists();
-            const bool hasOrder =
-                !adsLXFBH->fields()->Item(QStringLiteral("PONUMBER"))->value().toString().trimmed().isEmpty();
+        if (!lc) throw kv::ui::UiError(KV_INVALID_ARGUMENT, QStringLiteral("SaveRecord"),
+                                       QStringLiteral("The freight bill screen is not open. Close it and open it "
+                                                      "again."));
+        dbLinkCmpRW()->inTransaction([&] {
+            kv::screen::calc::StoredBill& stored = lc->storedBill();
+            if (billStored) stored.requireOpen(billNo);
+            else stored.requireNew(billNo);
+            if (!po.isEmpty()) stored.requireOrder(billNo, po, orderStored);
             adsLXFBD->Post();
             if (orderStored) adsLXFBH->Update();
-            else if (hasOrder) adsLXFBH->Insert();
-            // Whether the bill is stored decides Insert or Update; it is not
-            // read again first, which would drop the changes typed into it.
-            if (billExists()) adsLXFBC->Update();
+            else if (!po.isEmpty()) adsLXFBH->Insert();
+            if (billStored) adsLXFBC->Update();
             else adsLXFBC->Insert();
         });
+    } catch (const kv::screen::calc::ChangedMeanwhile& e) {
+        refuseChangedMeanwhile(e);
+        return false;
     } catch (const std::exception& e) {
+        // Where there are row locks, two desks may insert the same new bill
+        // at once: the second finds the first's key only when it writes.
+        auto savedMeanwhile = [&] {
+            try {
+                return lc && !billStored && lc->storedBill().stored(billNo);
+            } catch (const std::exception&) {
+                return false;  // the first failure is the one to tell
+            }
+        };
+        if (savedMeanwhile()) {
+            refuseChangedMeanwhile(
+                kv::screen::calc::ChangedMeanwhile(kv::screen::calc::ChangedMeanwhile::What::Saved, billNo));
+            return false;
+        }
         reportError(e, true);
         return false;
     }
+    billShownStored_ = billNo;
+    if (!po.isEmpty()) orderShownStored_ = {billNo, po};
     showMessages();
     return true;
 }
@@ -122,6 +162,16 @@ void KESTAVLX2000UICtrl::showEmptyBill() {
     setControlsEnabled({"APP_Save_Button", "APP_Delete_Button", "cmdPost"}, false);
 }
 
+void KESTAVLX2000UICtrl::refuseChangedMeanwhile(const kv::screen::calc::ChangedMeanwhile& e) {
+    using What = kv::screen::calc::ChangedMeanwhile::What;
+    const int number = e.kind() == What::Saved    ? kSavedMeanwhile
+                       : e.kind() == What::Posted ? kPostedMeanwhile
+                                                  : kChangedMeanwhile;
+    uiSession()->ClearErrors();
+    addMessage(number, KV_SEVERITY_ERROR, e.billNo());
+    showMessages();
+}
+
 void KESTAVLX2000UICtrl::APP_Delete_Button_Click() {
     if (!runMode() || !UIAppIsOpen() || !mayMaintain()) return;
     Hourglass hourglass;
@@ -130,6 +180,10 @@ void KESTAVLX2000UICtrl::APP_Delete_Button_Click() {
         bool billDeleted = false;
         // Deleting an order and, with the last one, its bill is one change.
         dbLinkCmpRW()->inTransaction([&] {
+            // Another desk may have posted the bill meanwhile: it keeps its orders.
+            if (landedCost())
+                landedCost()->storedBill().requireOpen(
+                    adsLXFBC->fields()->Item(QStringLiteral("FREIGHTNO"))->value().toString());
             // The clerk is asked first (No keeps the order), and told when the bill goes with it.
             {
                 const QScopedValueRollback<bool> asking(deleteTakesBill_, storedOrders() <= 1);
@@ -154,6 +208,8 @@ void KESTAVLX2000UICtrl::APP_Delete_Button_Click() {
             billDeleted = true;
         });
         if (billDeleted) showEmptyBill();
+    } catch (const kv::screen::calc::ChangedMeanwhile& e) {
+        refuseChangedMeanwhile(e);
     } catch (const std::exception& e) {
         reportError(e, true);
     }

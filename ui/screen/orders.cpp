@@ -185,6 +185,10 @@ void KESTAVLX2000UICtrl::adsLXFBH_OnKeyChanged(int eReason, KestavField* pField,
         if (eReason == Reason::ReasonFieldPut && pField && pField->name() == QLatin1String("PONUMBER"))
             addTypedOrder(*this);
         showOrderButtons(*this);
+        orderShownStored_ = {};
+        if (adsLXFBH->active() && adsLXFBH->exists())
+            orderShownStored_ = {calc::text(adsLXFBH, calc::order::FREIGHTNO).trimmed(),
+                                 calc::text(adsLXFBH, calc::order::PONUMBER).trimmed()};
     });
 }
 

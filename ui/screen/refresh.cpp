@@ -18,6 +18,10 @@ void KESTAVLX2000UICtrl::cmdRefresh_Click() {
         Hourglass busy;
         try {
             lc->CalcExistingPOs();
+        } catch (const kv::screen::calc::ChangedMeanwhile& e) {
+            busy.release();
+            refuseChangedMeanwhile(e);
+            return;
         } catch (const kv::ui::UiError& e) {
             failure = e;
         } catch (const std::exception& e) {

@@ -30,7 +30,12 @@ QString key(std::initializer_list<QString> parts) {
 
 LandedCost::LandedCost(kv::ui::KestavSession* session, kv::ui::KestavDBLink* link, Sources sources, Views views,
                        std::function<void()> refreshGrid)
-    : session_(session), link_(link), src_(sources), v_(views), refreshGrid_(std::move(refreshGrid)) {}
+    : session_(session),
+      link_(link),
+      src_(sources),
+      v_(views),
+      refreshGrid_(std::move(refreshGrid)),
+      stored_(link) {}
 
 LandedCost::~LandedCost() = default;
 

@@ -42,6 +42,7 @@
 #include <optional>
 
 #include "exact.h"
+#include "stored_bill.h"
 
 namespace kv::ui {
 class FieldHost;
@@ -159,6 +160,10 @@ public:
     // or stored ones of its orders.
     bool BillHasLines();
 
+    // The bill as stored now, for the checks of a desk that writes it (every
+    // computation of the whole bill refuses a bill posted meanwhile).
+    StoredBill& storedBill() { return stored_; }
+
     // ---- totals for the screen -------------------------------------------------
     // The all-PO totals are the sums over the bill's orders (the stored ones
     // and the one on the screen); they are computed whenever the figures
@@ -230,6 +235,7 @@ private:
     Views v_;
     std::function<void()> refreshGrid_;
     std::function<void(int, int)> progress_;
+    StoredBill stored_;
     AllPOTotals allPO_;
     OrderTotals orderTotals_;
     // What one calculation (an entry point and what it calls) reads once:

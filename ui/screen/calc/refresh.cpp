@@ -35,6 +35,9 @@ constexpr int kBlock = 100;
 void LandedCost::computeStoredBill(Mode mode) {
     kv::ui::KestavDataSource* bills = src_.bills;
     const QString billNo = text(bills, bill::FREIGHTNO);
+    // The bill on the screen may have been posted by another desk since it
+    // was shown: a posted bill keeps the figures it was posted with.
+    stored_.requireNotPosted(billNo);
     kv::ui::KestavView *orders = v_.storedOrders, *stored = v_.storedLines;
 
     // The bill's orders: a line of no stored order belongs to no order and
