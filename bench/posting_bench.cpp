@@ -1,31 +1,38 @@
-// Posting freight bills of 10, 100 and 1,000 lines (one purchase order on the
-// demo site, the lines cycling over its items), three ways, in one run:
-//   BM_PostingLibrary   the posting library's PostingLCU (checks, receipts,
-//                       adjustment, cost and price updates, batch, invoices,
-//                       the posted flag, one transaction)
-//   BM_PostingLxadmin   `lxadmin post` (a process: sign-on, the same call)
-//   BM_InsertFloor      the floor: the same receipt lines, adjustment lines
-//                       and invoices inserted through their views in one
-//                       transaction, nothing read, checked or updated
-// Each iteration posts on a fresh copy of a prepared site (copying is not
-// timed).  The counter per_line is the time per bill line.
+// Posting freight bills on generated companies (generated_company.h): a
+// company of 20,000 items with bills of 2,000 and 10,000 lines, and one of
+// 2,000 items with the bill of 2,000 lines.  Three ways, in one run:
+//   BM_PostLxadmin   `lxadmin post` (a process: sign-on, the posting, the
+//                    summary); besides the real time, the counter child_cpu is
+//                    the CPU time the process used (seconds)
+//   BM_PostLibrary   the posting library's PostingLCU in this process (checks,
+//                    receipts, adjustments, cost and price updates, batch,
+//                    invoices, the posted flag, one transaction)
+//   BM_PostFloor     the floor: the same receipt lines, adjustment lines, cost
+//                    and price updates and invoices written through their views
+//                    in one transaction, nothing checked
+// Each iteration posts on a fresh copy of the prepared site (not timed).
+// Arguments: items of the company, lines of the bill.  per_line is the time
+// per bill line.  The goals are ratios within one run:
+//   BM_PostLxadmin/20000/2000 over BM_PostLxadmin/2000/2000    (the company's size)
+//   BM_PostLibrary over BM_PostFloor, same arguments            (posting over its floor)
+//   per_line of /20000/10000 over /20000/2000                   (the bill's size)
 //   build-release/bin/posting_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <filesystem>
+#include <QCoreApplication>
 #include <map>
 #include <memory>
 
 #include "bill_posting.h"
+#include "generated_company.h"
+#include "kestav/meter.h"
 #include "kestav/session.h"
 #include "kestav_dblink.h"
 #include "kestav_session.h"
-#include "po_data.h"
+#include "kestav_view.h"
 
 namespace fs = std::filesystem;
+using bench::GeneratedCompany;
 using kv::ui::KestavDBLink;
 using kv::ui::KestavSession;
 using kv::ui::KestavView;
@@ -34,28 +41,23 @@ namespace {
 
 const std::string kBin = KV_BIN_DIR;
 
-int run(const std::vector<std::string>& args) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        const int null = ::open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
+// The two companies, made when first asked for.
+const GeneratedCompany& company(int items) {
+    static std::map<int, std::unique_ptr<GeneratedCompany>> made;
+    auto& c = made[items];
+    if (!c) {
+        std::vector<int> bills = {2000};
+        if (items >= 10000) bills.push_back(10000);
+        c = std::make_unique<GeneratedCompany>("items" + std::to_string(items), items, bills);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return *c;
 }
 
 struct Open {
+    KvSession* raw = nullptr;
     std::unique_ptr<KestavSession> session;
     std::unique_ptr<KestavDBLink> link;
     explicit Open(const fs::path& site) {
-        KvSession* raw = nullptr;
         if (kvSignOn(site.c_str(), "DEMO", "ADMIN", nullptr, &raw) != 0) throw std::runtime_error("sign-on failed");
         session = std::make_unique<KestavSession>(raw, QString::fromStdString(site.string()), true);
         link.reset(session->OpenDBLink(1, 0));
@@ -66,141 +68,64 @@ struct Open {
     }
 };
 
-void put(KestavView& v, const char* name, const QString& value) { v.fields()->Item(QLatin1String(name))->setValue(value); }
-
-struct Item {
-    const char* number;
-    const char* unit;
-};
-constexpr Item kItems[] = {{"ESP100", "EA"}, {"MIX200", "EA"}, {"TIL300", "BOX"}, {"WHI500", "BTL"}, {"KIT600", "EA"}};
-
-// A demo site with order BENCH<N> of N lines and bill FB<N> over all of it.
-const fs::path& prepared(int n) {
-    static std::map<int, fs::path> sites;
-    auto it = sites.find(n);
-    if (it != sites.end()) return it->second;
-    char pattern[] = "/tmp/posting-bench-XXXXXX";
-    const fs::path site = fs::path(mkdtemp(pattern)) / "site";
-    if (run({kBin + "/lxadmin", "demo", site.string()}) != 0) throw std::runtime_error("lxadmin demo failed");
-    Open o(site);
-    po::OrderHeaderValues h;
-    h.number = "BENCH" + std::to_string(n);
-    h.vendor = "SUP020";
-    h.date = 20261201;
-    std::vector<po::OrderLineValues> lines;
-    for (int i = 0; i < n; ++i) {
-        const Item& item = kItems[i % std::size(kItems)];
-        lines.push_back({item.number, "WH1", "", "", item.unit, "1", "1", "10.000"});
-    }
-    int64_t key = 0;
-    if (po::createOrder(o.link->link(), h, lines, &key) != 0) throw std::runtime_error("order not created");
-
-    // Per line: freight 1.000, charges 0.500, duty 0.200, insurance 0.100,
-    // excise 0.050, volume 0.01.
-    std::unique_ptr<KestavView> bc(o.link->OpenView("LX0300")), bh(o.link->OpenView("LX0301")), bl(o.link->OpenView("LX0302"));
-    bc->Compose({bh.get()});
-    bh->Compose({bc.get(), bl.get()});
-    bl->Compose({bh.get()});
-    const QString bill = QStringLiteral("FB%1").arg(n), po = QString::fromStdString(h.number);
-    bc->Init();
-    put(*bc, "FREIGHTNO", bill);
-    put(*bc, "DESC", QStringLiteral("Benchmark bill"));
-    put(*bc, "FREIGHTDT", QStringLiteral("20261202"));
-    put(*bc, "FREIGHTAMT", QString::number(n) + QStringLiteral(".000"));
-    put(*bc, "WARFAMT", QString::number(n * 0.5, 'f', 3));
-    put(*bc, "TOTVOL", QString::number(n * 0.01, 'f', 4));
-    for (auto [field, vendor] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"FRGHTVEND", "FRT100"}, {"DUTYVEND", "CUS200"}, {"INSURVEND", "INS300"}, {"EXCISEVEND", "EXC400"},
-             {"WARFVEND", "PRT500"}})
-        put(*bc, field, QLatin1String(vendor));
-    bc->Insert();
-    bh->Init();
-    put(*bh, "FREIGHTNO", bill);
-    put(*bh, "PONUMBER", po);
-    put(*bh, "POVOLUME", QString::number(n * 0.01, 'f', 4));
-    for (int i = 0; i < n; ++i) {
-        const Item& item = kItems[i % std::size(kItems)];
-        bl->Init();
-        put(*bl, "FREIGHTNO", bill);
-        put(*bl, "PONUMBER", po);
-        put(*bl, "LINENO", QString::number(i + 1));
-        put(*bl, "ITEMNO", QLatin1String(item.number));
-        put(*bl, "LOCATION", QStringLiteral("WH1"));
-        put(*bl, "ORDERUNIT", QLatin1String(item.unit));
-        put(*bl, "FACTOR", QStringLiteral("1"));
-        put(*bl, "EXCHRATE", QStringLiteral("1"));
-        put(*bl, "FGNCOST", QStringLiteral("10.000"));
-        put(*bl, "COST", QStringLiteral("10.000"));
-        put(*bl, "QTY", QStringLiteral("1"));
-        put(*bl, "VOLUME", QStringLiteral("0.01"));
-        put(*bl, "TOTALFRGHT", QStringLiteral("1.000"));
-        put(*bl, "ADDEXTNCST", QStringLiteral("0.500"));
-        put(*bl, "TOTALDUTY", QStringLiteral("0.200"));
-        put(*bl, "TOTALINSUR", QStringLiteral("0.100"));
-        put(*bl, "TOTALETAX", QStringLiteral("0.050"));
-        put(*bl, "MARKUP", QStringLiteral("1.8"));
-        put(*bl, "DEFPLIST", QStringLiteral("1"));
-        bl->Insert();
-    }
-    bh->Insert();
-    return sites.emplace(n, site).first->second;
+void perLine(benchmark::State& state) {
+    state.counters["per_line"] = benchmark::Counter(double(state.range(1)),
+                                                    benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// A fresh copy of the prepared site for one iteration.
-fs::path freshCopy(int n) {
-    const fs::path copy = prepared(n).parent_path() / "work";
-    fs::remove_all(copy);
-    fs::copy(prepared(n), copy, fs::copy_options::recursive);
-    return copy;
+void BM_PostLxadmin(benchmark::State& state) {
+    const GeneratedCompany& c = company(int(state.range(0)));
+    const int lines = int(state.range(1));
+    double cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path site = c.freshCopy();
+        state.ResumeTiming();
+        double used = 0;
+        if (bench::runChild({kBin + "/lxadmin", "post", site.string(), "DEMO", GeneratedCompany::billOf(lines).toStdString()},
+                            &used) != 0)
+            state.SkipWithError("lxadmin post failed");
+        cpu += used;
+    }
+    state.counters["child_cpu"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    perLine(state);
 }
 
 class NoProgress : public kv::lx::posting::PostingProgress {};
 
-void BM_PostingLibrary(benchmark::State& state) {
-    const int n = int(state.range(0));
+void BM_PostLibrary(benchmark::State& state) {
+    const GeneratedCompany& c = company(int(state.range(0)));
+    const int lines = int(state.range(1));
     for (auto _ : state) {
         state.PauseTiming();
-        const fs::path site = freshCopy(n);
-        auto o = std::make_unique<Open>(site);
+        auto o = std::make_unique<Open>(c.freshCopy());
         kv::lx::posting::BillPosting posting(*o->session, *o->link, kv::lx::posting::loadUiTexts(QString::fromStdString(kBin)),
                                              QStringLiteral("bench"));
         NoProgress progress;
         state.ResumeTiming();
-        const auto done = posting.PostingLCU(QStringLiteral("FB%1").arg(n), progress);
+        const auto done = posting.PostingLCU(GeneratedCompany::billOf(lines), progress);
         state.PauseTiming();
         if (!done.posted) state.SkipWithError(done.messages.value(0).text.toStdString().c_str());
         o.reset();
         state.ResumeTiming();
     }
-    state.counters["per_line"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    perLine(state);
 }
 
-void BM_PostingLxadmin(benchmark::State& state) {
-    const int n = int(state.range(0));
+// The floor: per order line a receipt line, an adjustment line, the item's
+// location cost and its two price lists; a batch and five invoices; all
+// through their views, in one transaction.
+void BM_PostFloor(benchmark::State& state) {
+    const GeneratedCompany& c = company(int(state.range(0)));
+    const int lines = int(state.range(1));
     for (auto _ : state) {
         state.PauseTiming();
-        const fs::path site = freshCopy(n);
-        state.ResumeTiming();
-        if (run({kBin + "/lxadmin", "post", site.string(), "DEMO", "FB" + std::to_string(n)}) != 0)
-            state.SkipWithError("lxadmin post failed");
-    }
-    state.counters["per_line"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
-// The floor: the receipt with its N lines, one adjustment with N lines, a
-// batch and five invoices of one distribution each, through their views, in
-// one transaction.
-void BM_InsertFloor(benchmark::State& state) {
-    const int n = int(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        const fs::path site = freshCopy(n);
-        auto o = std::make_unique<Open>(site);
+        auto o = std::make_unique<Open>(c.freshCopy());
         KestavDBLink& link = *o->link;
         std::map<std::string, std::unique_ptr<KestavView>> v;
         for (auto [alias, id] : std::initializer_list<std::pair<const char*, const char*>>{
                  {"rh", "PO0700"}, {"rl", "PO0710"}, {"rg", "PO0699"}, {"ah", "IC0120"}, {"ad", "IC0110"},
-                 {"bt", "AP0020"}, {"ih", "AP0021"}, {"id", "AP0022"}})
+                 {"lc", "IC0290"}, {"pr", "IC0480"}, {"bt", "AP0020"}, {"ih", "AP0021"}, {"id", "AP0022"}})
             v[alias].reset(link.OpenView(QLatin1String(id)));
         v["rh"]->Compose({nullptr, v["rl"].get(), nullptr, nullptr, v["rg"].get()});
         v["rl"]->Compose({v["rh"].get(), nullptr, v["rg"].get()});
@@ -210,6 +135,7 @@ void BM_InsertFloor(benchmark::State& state) {
         v["bt"]->Compose({v["ih"].get()});
         v["ih"]->Compose({v["bt"].get(), v["id"].get()});
         v["id"]->Compose({v["ih"].get(), v["bt"].get()});
+        const QString po = GeneratedCompany::orderOf(lines);
         state.ResumeTiming();
 
         const int level = link.TransactionBegin();
@@ -217,8 +143,8 @@ void BM_InsertFloor(benchmark::State& state) {
         rh.fields()->Item(1)->PutWithoutVerification("0");
         rh.Init();
         rh.fields()->Item(26)->setValue("SUP020");
-        rh.fields()->Item(42)->setValue(QStringLiteral("BENCH%1").arg(n));
-        rg.fields()->Item(3)->setValue(QStringLiteral("BENCH%1").arg(n));
+        rh.fields()->Item(42)->setValue(po);
+        rg.fields()->Item(3)->setValue(po);
         rg.fields()->Item(6)->PutWithoutVerification("4");
         rg.Process();
         rl.Browse(QString(), true);
@@ -228,26 +154,43 @@ void BM_InsertFloor(benchmark::State& state) {
             rl.Update();
         }
         rh.Insert();
-        KestavView &ah = *v["ah"], &ad = *v["ad"];
+        KestavView &ah = *v["ah"], &ad = *v["ad"], &lc = *v["lc"], &pr = *v["pr"];
         ah.fields()->Item(1)->PutWithoutVerification("0");
         ah.Init();
         ah.RecordGenerate(false);
-        for (int i = 0; i < n; ++i) {
+        for (int k = 1; k <= lines; ++k) {
+            const QString item = c.itemOfLine(k);
             ad.RecordGenerate(false);
-            ad.fields()->Item(3)->setValue(QLatin1String(kItems[i % std::size(kItems)].number));
+            ad.fields()->Item(3)->setValue(item);
             ad.fields()->Item(6)->setValue(3);
             ad.fields()->Item(5)->setValue("WH1");
             ad.fields()->Item(12)->setValue("5100-000");
-            ad.fields()->Item(10)->setValue("1.750");
+            ad.fields()->Item(10)->setValue("1.75");
             ad.Process();
             ad.Insert();
+            lc.fields()->Item(1)->setValue(item);
+            lc.fields()->Item(2)->setValue("WH1");
+            if (!lc.Read()) state.SkipWithError("no location cost");
+            lc.fields()->Item(28)->setValue("12.500000");
+            lc.fields()->Item(29)->setValue("12.000000");
+            lc.Update();
+            for (const char* list : {"RETAIL", "WHOLE"}) {
+                pr.fields()->Item(2)->setValue(item);
+                pr.fields()->Item(3)->setValue(QLatin1String(list));
+                pr.fields()->Item(1)->setValue("USD");
+                if (!pr.Read()) state.SkipWithError("no price");
+                pr.fields()->Item(14)->setValue("12.000000");
+                pr.fields()->Item(60)->setValue("21.600000");
+                pr.Update();
+            }
         }
+        lc.Post();
         ah.fields()->Item(11)->PutWithoutVerification("0");
         ah.Insert();
         KestavView &bt = *v["bt"], &ih = *v["ih"], &id = *v["id"];
         bt.RecordGenerate(true);
         int k = 0;
-        for (const char* vendor : {"FRT100", "CUS200", "INS300", "EXC400", "PRT500"}) {
+        for (const char* vendor : {"FRT100", "CUS200", "INS300", "PRT500", "DLV600"}) {
             ih.fields()->Item(2)->setValue(0);
             ih.Init();
             ih.fields()->Item(3)->setValue(QLatin1String(vendor));
@@ -269,13 +212,26 @@ void BM_InsertFloor(benchmark::State& state) {
         o.reset();
         state.ResumeTiming();
     }
-    state.counters["per_line"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    perLine(state);
 }
+
+void sizes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"items", "lines"})->Args({2000, 2000})->Args({20000, 2000})->Args({20000, 10000});
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+}
+
+BENCHMARK(BM_PostFloor)->Apply(sizes);
+BENCHMARK(BM_PostLibrary)->Apply(sizes);
+BENCHMARK(BM_PostLxadmin)->Apply(sizes);
 
 }  // namespace
 
-BENCHMARK(BM_InsertFloor)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PostingLibrary)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PostingLxadmin)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    qputenv("KESTAV_SESSION_DATE", "20261213");
+    QCoreApplication app(argc, argv);
+    meterSetSink([](void*, int, int16_t, const char*) {}, nullptr);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
