@@ -77,6 +77,10 @@ struct SiteOptions {
     int iterations = kDefaultPasswordIterations;
 };
 
+// The refusal of a sign-on that needs a password and was given none (the
+// same wherever a password is needed); tools that check beforehand say it too.
+std::string missingPasswordMessage(const std::string& user);
+
 class Site {
 public:
     // Creates dir (and its missing parents, 0700) with a new system database
@@ -89,6 +93,10 @@ public:
     static Outcome open(const std::string& dir, std::unique_ptr<Site>& out);
 
     const std::string& dir() const { return dir_; }
+    // The site's identity, which every company database it creates records:
+    // random, made with the site.  A site made before sites had one answers
+    // empty, or with make gets one now.
+    Outcome identity(std::string& out, bool make = false);
 
     // ---- users (site_users.cpp)
     Outcome addUser(const std::string& name, const std::optional<std::string>& password,
@@ -115,6 +123,9 @@ public:
     Outcome findCompany(const std::string& id, CompanyRecord& out);
     Outcome listCompanies(std::vector<CompanyRecord>& out);
     Outcome setSecurity(const std::string& company, bool on);
+    // Forgets a company that has no security group yet (a create that undoes
+    // itself); its database is the caller's to remove.
+    Outcome removeCompany(const std::string& id);
     // The SQLite database file of a company, checked to lie inside the site.
     Outcome companyDatabasePath(const CompanyRecord& company, std::string& path) const;
 

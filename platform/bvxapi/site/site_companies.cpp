@@ -51,6 +51,17 @@ Outcome Site::addCompany(CompanyRecord company) {
     return {};
 }
 
+Outcome Site::removeCompany(const std::string& id) {
+    SqliteStmt groups(db_, "SELECT 1 FROM sec_groups WHERE company = ?1");
+    const int rc = groups.bind(1, id).step();
+    if (rc == SQLITE_ROW)
+        return {KV_INVALID_ARGUMENT, "The company " + id + " has security groups; it is not removed."};
+    if (rc != SQLITE_DONE) return dbFailure("looking up the groups of company " + id);
+    SqliteStmt q(db_, "DELETE FROM companies WHERE id = ?1");
+    if (q.bind(1, id).step() != SQLITE_DONE) return dbFailure("removing company " + id);
+    return {};
+}
+
 Outcome Site::findCompany(const std::string& rawId, CompanyRecord& out) {
     std::string why;
     auto id = normalizeCompany(rawId, why);

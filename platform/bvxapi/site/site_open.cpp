@@ -1,4 +1,5 @@
 // Creating and opening a site's system database.
+#include <openssl/rand.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -56,6 +57,8 @@ Outcome Site::initialize(const std::string& path, const SiteOptions& options) {
             .bind(2, std::string(options.requirePasswords ? "1" : "0"))
             .step() != SQLITE_DONE)
         return dbFailure("recording its version");
+    std::string id;
+    if (Outcome o = identity(id, true); !o.ok()) return o;
     SqliteStmt admin(db_, "INSERT INTO users(name, pw_iterations, pw_salt, pw_hash) VALUES (?1, ?2, ?3, ?4)");
     admin.bind(1, std::string(kAdminUser));
     if (adminHash)
@@ -126,6 +129,27 @@ Outcome Site::open(const std::string& dir, std::unique_ptr<Site>& out) {
                     ", this program knows version " + std::to_string(kSiteSchemaVersion) +
                     ". Use the program version that created the site."};
     out = std::move(site);
+    return {};
+}
+
+Outcome Site::identity(std::string& out, bool make) {
+    out.clear();
+    if (make) {
+        unsigned char bytes[16];
+        if (RAND_bytes(bytes, sizeof bytes) != 1)
+            return {KV_DB_ERROR, "The site's identity could not be made (no random numbers available). Try "
+                                 "again; check the system's OpenSSL installation."};
+        std::string id;
+        static const char kHex[] = "0123456789abcdef";
+        for (unsigned char b : bytes) id += {kHex[b >> 4], kHex[b & 15]};
+        // A site that has one keeps it.
+        SqliteStmt add(db_, "INSERT OR IGNORE INTO site_info(key, value) VALUES ('site_id', ?1)");
+        if (add.bind(1, id).step() != SQLITE_DONE) return dbFailure("recording its identity");
+    }
+    SqliteStmt q(db_, "SELECT value FROM site_info WHERE key = 'site_id'");
+    const int rc = q.step();
+    if (rc == SQLITE_ROW) out = q.text(0);
+    else if (rc != SQLITE_DONE) return dbFailure("reading its identity");
     return {};
 }
 

@@ -135,6 +135,17 @@ public:
     // True while the engine holds an open transaction (the engine may end one on its own after I/O failures).
     virtual bool inTransaction() const = 0;
     virtual void* native() = 0;
+    // Session settings that may write to the database (SQLite's journal
+    // mode), applied once the database is known to be the one asked for, so
+    // that a refused file is left as it was.
+    virtual bool configure() { return true; }
+    // Where document numbers are claimed (numbers.cpp): a connection whose
+    // statements commit at once, beside this one's transaction, on an engine
+    // where several sessions write at the same time (PostgreSQL), so that a
+    // claim is seen by every other session at once; this connection itself
+    // where one session at a time holds the write lock (SQLite), which orders
+    // the claims already.  Null (lastError tells why) when it cannot be opened.
+    virtual Connection* numbering() { return this; }
 
     // The prepared statement for sql, prepared once per connection and reused;
     // null when it cannot be prepared (lastError tells why).  The cache keeps

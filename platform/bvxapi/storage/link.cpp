@@ -330,12 +330,14 @@ KvStatus registerLink(std::unique_ptr<Connection> conn, const LinkOwner& owner, 
                       const std::string& where) {
     auto link = std::make_unique<Link>(std::move(conn), owner);
     if (owner.existing) {
-        StatementUse st(link->conn().statement(link->dialect().tableExistsQuery()));
-        const std::string catalog = kCatalogTable;
         Step r = Step::Error;
-        if (st) {
-            st->bindText(0, catalog.data(), catalog.size());
-            r = st->step();
+        {
+            StatementUse st(link->conn().statement(link->dialect().tableExistsQuery()));
+            const std::string catalog = kCatalogTable;
+            if (st) {
+                st->bindText(0, catalog.data(), catalog.size());
+                r = st->step();
+            }
         }
         if (r == Step::Error) {
             tOpenError = "The company database " + where + " cannot be read: " + link->conn().lastError().message + ".";
@@ -347,6 +349,17 @@ KvStatus registerLink(std::unique_ptr<Connection> conn, const LinkOwner& owner, 
                          "backup; it is not set up anew by itself.";
             return KV_DEFINITION_MISMATCH;
         }
+        std::string why;
+        if (KvStatus st = checkCompanyIdentity(*link, where, why); st != KV_OK) {
+            tOpenError = why;
+            return st;
+        }
+    }
+    // Only now may the engine's settings write to the file.
+    if (!link->conn().configure()) {
+        tOpenError = "The company database " + where + " cannot be opened: " + link->conn().lastError().message +
+                     ". Check that the file is a company database and that you may write to its folder.";
+        return KV_DB_ERROR;
     }
     if (ensureCatalog(*link) != KV_OK) {
         tOpenError = link->lastError().text;

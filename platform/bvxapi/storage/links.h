@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kestav/db.h"
 
@@ -22,9 +23,31 @@ struct LinkOwner {
     // they never hold a lock that blocks writers (SQLite's database lock).
     bool readOnly = false;
     // The database must hold a company's data already: an emptied or replaced
-    // file is refused, never set up anew.
+    // file is refused, never set up anew; so is one that records another
+    // company, or the same company of another site (recordCompanyIdentity).
     bool existing = false;
+    // The identity of the site the company belongs to (Site::identity); empty:
+    // only the company is compared.
+    std::string siteId{};
 };
+
+// Which company of which site the database holds, as company create records
+// it; an existing link's open compares it with its owner.  site is the site's
+// folder, named in the refusal.
+struct CompanyIdentity {
+    std::string company;
+    std::string siteId{};
+    std::string site;
+};
+KvStatus recordCompanyIdentity(KvLink link, const CompanyIdentity& identity);
+
+// The tables of the database's catalog (every table made through
+// dbCreateTable), in name order.
+KvStatus listCompanyTables(KvLink link, std::vector<std::string>& names);
+// Drops every table of the catalog and the platform's own tables, in one
+// transaction: the undo of a company create that did not complete, for a
+// database that held none of them before it.
+KvStatus dropCompanyTables(KvLink link);
 
 // Open (and create when missing) the SQLite company database at path as a new,
 // independent link.  Answers KV_DB_ERROR with a readable text in

@@ -109,6 +109,18 @@ public:
     const BackendError& lastError() const override { return error_; }
     bool inTransaction() const override { return sqlite3_get_autocommit(db_) == 0; }
     void* native() override { return db_; }
+    bool configure() override {
+        // WAL lets readers and one writer proceed together; FULL makes every
+        // commit durable (synced) before it answers.
+        static const char* const kSetup[] = {
+            "PRAGMA journal_mode = WAL",
+            "PRAGMA synchronous = FULL",
+            "PRAGMA cache_size = -16384",  // 16 MB of page cache per link
+        };
+        for (const char* sql : kSetup)
+            if (!execute(sql)) return false;
+        return true;
+    }
 
 protected:
     std::unique_ptr<Statement> prepare(const std::string& sql) override {
@@ -144,21 +156,7 @@ std::unique_ptr<Connection> openSqliteConnection(const std::string& path, bool c
         return nullptr;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    auto conn = std::make_unique<SqliteConnection>(db);
-    // WAL lets readers and one writer proceed together; FULL makes every
-    // commit durable (synced) before it answers.
-    static const char* const kSetup[] = {
-        "PRAGMA journal_mode = WAL",
-        "PRAGMA synchronous = FULL",
-        "PRAGMA cache_size = -16384",  // 16 MB of page cache per link
-    };
-    for (const char* sql : kSetup) {
-        if (!conn->execute(sql)) {
-            error = conn->lastError();
-            return nullptr;
-        }
-    }
-    return conn;
+    return std::make_unique<SqliteConnection>(db);
 }
 
 }  // namespace kv::storage

@@ -8,10 +8,10 @@
 
 namespace kv::storage {
 
-// Open (creating when missing) the database file at path: WAL journal,
-// synchronous FULL, a busy timeout so that a second connection waits for a
-// writer instead of failing at once.  Null with error filled on failure.
-// create = false: the file must exist.
+// Open (creating when missing) the database file at path, with a busy
+// timeout so that a second connection waits for a writer instead of failing
+// at once; its configure() then sets the WAL journal and synchronous FULL.
+// Null with error filled on failure.  create = false: the file must exist.
 std::unique_ptr<Connection> openSqliteConnection(const std::string& path, bool create, BackendError& error);
 
 }  // namespace kv::storage
