@@ -113,7 +113,7 @@ KvStatus defaults(Instance* inst) {
     const int32_t op = currentOp(inst);
     if (op != KV_OP_INIT && op != KV_OP_RECORD_GENERATE) return 0;
     int64_t next = 0;
-    KvStatus s = nextNumber(inst->link, kSchema, 0, 0, SEQUENCENO, nullptr, &next);
+    KvStatus s = nextDocumentNumber(inst->link, kSchema, 0, SEQUENCENO, nullptr, &next);
     if (s != 0) return kv::vt::raiseDbError(inst, s);
     decFromScaled(fieldPtr(inst, SEQUENCENO), fieldSize(inst, SEQUENCENO), next);
     assignDocument(inst);
@@ -134,6 +134,10 @@ KvStatus beforeInsert(Instance* inst) {
     if (s == 0) return raiseViewMessage(inst, ic::kMsgDocumentDuplicate, textArg(documentOf(inst)), 0, KV_DUPLICATE_KEY);
     if (s != KV_NOT_FOUND) return kv::vt::raiseDbError(inst, s);
     if (!linesPending(inst)) return raiseViewMessage(inst, ic::kMsgNoLines, textArg(documentOf(inst)), 0, 1140);
+    // The sequence number its lines carry becomes this adjustment's; 104 when
+    // another session claimed it meanwhile (the adjustment is then made again).
+    s = claimDocumentNumber(inst->link, kSchema, 0, SEQUENCENO, inst->record);
+    if (s != 0) return kv::vt::raiseDbError(inst, s);
     setFieldInt16(inst, STATUS, ic::kEntered);
     dateFromNumber(0, fieldPtr(inst, POSTDATE));
     watchLines(inst, false);

@@ -25,12 +25,21 @@ using kv::modules::textArg;
 
 constexpr int32_t kGenerateInsert = 1;  // RecordGenerate mode bit: insert the new batch at once
 
-KvStatus assignNumber(Instance* inst) {
-    int64_t next = 0;
-    KvStatus s = kv::modules::nextNumber(inst->link, kSchema, 0, 0, CNTBTCH, nullptr, &next);
-    if (s != 0) return raiseDbError(inst, s);
-    decFromScaled(fieldPtr(inst, CNTBTCH), kv::modules::fieldSize(inst, CNTBTCH), next);
-    return 0;
+// The next batch number; claimed as well for a batch about to be stored.  A
+// batch is stored before its invoices, so a number another session claimed
+// meanwhile is simply followed by the next one.
+KvStatus assignNumber(Instance* inst, bool claim) {
+    KvStatus s = 0;
+    for (int tries = 0; tries < 16; ++tries) {
+        int64_t next = 0;
+        s = kv::modules::nextDocumentNumber(inst->link, kSchema, 0, CNTBTCH, nullptr, &next);
+        if (s != 0) break;
+        decFromScaled(fieldPtr(inst, CNTBTCH), kv::modules::fieldSize(inst, CNTBTCH), next);
+        if (!claim) return 0;
+        s = kv::modules::claimDocumentNumber(inst->link, kSchema, 0, CNTBTCH, inst->record);
+        if (s != KV_DUPLICATE_KEY) break;
+    }
+    return s != 0 ? raiseDbError(inst, s) : 0;
 }
 
 KvStatus refreshTotals(Instance* inst) {
@@ -45,8 +54,9 @@ KvStatus refreshTotals(Instance* inst) {
 KvStatus defaults(Instance* inst) {
     dateFromNumber(sessionDate(inst), fieldPtr(inst, DATEBTCH));
     if (currentOp(inst) != KV_OP_RECORD_GENERATE) return 0;
-    KvStatus s = assignNumber(inst);
-    if (s != 0 || !(inst->call.block->number & kGenerateInsert)) return s;
+    const bool insert = inst->call.block->number & kGenerateInsert;
+    KvStatus s = assignNumber(inst, insert);
+    if (s != 0 || !insert) return s;
     dateFromNumber(sessionDate(inst), fieldPtr(inst, DATELSTEDT));
     s = dbInsert(inst->link, inst->file, inst->record);
     return s != 0 ? raiseDbError(inst, s) : 0;
@@ -58,8 +68,12 @@ KvStatus recalc(Instance* inst) {
 }
 
 KvStatus beforeWrite(Instance* inst) {
-    if (currentOp(inst) == KV_OP_INSERT && fieldSign(inst, CNTBTCH) == 0) {
-        KvStatus s = assignNumber(inst);
+    if (currentOp(inst) == KV_OP_INSERT) {
+        KvStatus s = fieldSign(inst, CNTBTCH) == 0
+                         ? KvStatus{KV_DUPLICATE_KEY}
+                         : kv::modules::claimDocumentNumber(inst->link, kSchema, 0, CNTBTCH, inst->record);
+        if (s == KV_DUPLICATE_KEY) s = assignNumber(inst, true);
+        else if (s != 0) s = raiseDbError(inst, s);
         if (s != 0) return s;
     }
     dateFromNumber(sessionDate(inst), fieldPtr(inst, DATELSTEDT));

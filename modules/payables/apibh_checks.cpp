@@ -88,7 +88,7 @@ KvStatus defaults(Instance* inst) {
     textCopyPadded(reinterpret_cast<char*>(fieldPtr(inst, CODECURN)), 3, inst->homeCurrency);
     if (fieldSign(inst, CNTBTCH) == 0) return status;
     int64_t next = 0;
-    KvStatus s = nextNumber(inst->link, kSchema, 0, 1, CNTITEM, inst->record, &next);
+    KvStatus s = nextDocumentNumber(inst->link, kSchema, 1, CNTITEM, inst->record, &next);
     if (s != 0) return kv::vt::raiseDbError(inst, s);
     decFromScaled(fieldPtr(inst, CNTITEM), fieldSize(inst, CNTITEM), next);
     return status;
@@ -143,9 +143,14 @@ KvStatus beforeInsert(Instance* inst) {
         s = kv::vt::childCall(inst, KV_OP_REVISION_EXISTS, 0, 1, &pending);
         if (kv::vt::stops(s)) return s;
     }
-    if (pending) return 0;
-    const std::string doc = fieldText(inst, IDINVC);
-    return raiseViewMessage(inst, ap::kMsgInvoiceNoLines, textArg(doc), 0, 1140);
+    if (!pending) {
+        const std::string doc = fieldText(inst, IDINVC);
+        return raiseViewMessage(inst, ap::kMsgInvoiceNoLines, textArg(doc), 0, 1140);
+    }
+    // The entry number its lines carry becomes this invoice's; 104 when
+    // another session claimed it meanwhile (the entry is then made again).
+    s = claimDocumentNumber(inst->link, kSchema, 1, CNTITEM, inst->record);
+    return s != 0 ? kv::vt::raiseDbError(inst, s) : 0;
 }
 
 KvStatus beforeUpdate(Instance* inst) { return refuseDuplicate(inst); }

@@ -164,6 +164,37 @@ KvStatus nextNumber(KvLink link, const vt::Schema& schema, int key, int prefix, 
     return 0;
 }
 
+namespace {
+
+// The series of a document number: the table's name, and the number of the
+// document it belongs to (key 0's first segment) when it has a prefix.
+std::string seriesOf(const vt::Schema& schema, int prefix, const void* record) {
+    std::string name(schema.header.name, sizeof schema.header.name);
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (prefix == 0 || !record) return name;
+    const KvFieldEntry& f = schema.fields[schema.keyWords[2]];
+    int64_t owner = 0;
+    decToScaled(static_cast<const unsigned char*>(record) + f.offset, static_cast<int16_t>(f.size), &owner);
+    return name + "/" + std::to_string(owner);
+}
+
+}  // namespace
+
+KvStatus nextDocumentNumber(KvLink link, const vt::Schema& schema, int prefix, int numberField,
+                            const void* prefixRecord, int64_t* next) {
+    int64_t stored = 0;
+    KvStatus s = nextNumber(link, schema, 0, prefix, numberField, prefixRecord, &stored);
+    if (s != 0) return s;
+    return dbNextNumber(link, seriesOf(schema, prefix, prefixRecord).c_str(), stored - 1, next);
+}
+
+KvStatus claimDocumentNumber(KvLink link, const vt::Schema& schema, int prefix, int numberField, const void* record) {
+    TableRecord r(link, schema);
+    if (r.status() != 0) return r.status();
+    r.assign(record);
+    return dbClaimNumber(link, seriesOf(schema, prefix, record).c_str(), r.scaled(numberField));
+}
+
 KvStatus createMissingTables(KvLink link, const vt::Schema* const* tables, int count, std::string* problem) {
     return inTransaction(link, [&]() -> KvStatus {
         for (int i = 0; i < count; ++i) {

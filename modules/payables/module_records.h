@@ -87,6 +87,17 @@ private:
 KvStatus nextNumber(KvLink link, const vt::Schema& schema, int key, int prefix, int numberField,
                     const void* prefixRecord, int64_t* next);
 
+// A document's number (a batch, an entry of a batch, an adjustment): as
+// nextNumber, and above every number of its series that another session has
+// claimed (dbNextNumber).  The series is the table's name, followed by the
+// prefix segment's number when there is one ("APIBH/12").  The number is
+// claimed when the document is stored: claimDocumentNumber answers 104 when
+// another session claimed it meanwhile.
+KvStatus nextDocumentNumber(KvLink link, const vt::Schema& schema, int prefix, int numberField,
+                            const void* prefixRecord, int64_t* next);
+KvStatus claimDocumentNumber(KvLink link, const vt::Schema& schema, int prefix, int numberField,
+                             const void* record);
+
 // Creates, in one transaction, those of the tables that the link's company
 // does not have yet (tables that exist are left as they are).
 KvStatus createMissingTables(KvLink link, const vt::Schema* const* tables, int count, std::string* problem);

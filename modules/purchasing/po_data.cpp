@@ -109,7 +109,7 @@ KvStatus createOrder(KvLink link, const OrderHeaderValues& v, const std::vector<
         if (kvStatusStops(lineTable.status())) return reportDbFailure(link, session, kNamePO0630, lineTable.status());
         if (dbExists(link, headers.file(), 1, h.data()) == 0)
             return refuse(session, kMsgOrderExists, kNamePO0620, KV_DUPLICATE_KEY, v.number);
-        KvStatus st = nextKey(link, porh::kSchema, &key);
+        KvStatus st = takeKey(link, porh::kSchema, &key);
         if (kvStatusStops(st)) return st;
         h.setWhole(porh::PORHSEQ, key);
         st = reportDbFailure(link, session, kNamePO0620, dbInsert(link, headers.file(), h.data()));

@@ -131,22 +131,44 @@ OpenTable::~OpenTable() {
     if (file_ >= 0) dbCloseTable(link_, file_);
 }
 
+namespace {
+
+std::string seriesOf(const Schema& schema) {
+    std::string name(schema.header.name, sizeof schema.header.name);
+    return name.substr(0, name.find_last_not_of(' ') + 1);
+}
+
+}  // namespace
+
 KvStatus nextKey(KvLink link, const Schema& schema, int64_t* key) {
     OpenTable t(link, schema);
     if (kvStatusStops(t.status())) return t.status();
     Record last(schema);
     KvStatus s = dbBrowseStart(link, t.file(), 0, last.data(), 0, KV_BROWSE_BACKWARD | KV_BROWSE_FIRST, nullptr);
     dbBrowseEnd(link, t.file());
-    if (s == KV_END_OF_RANGE || s == KV_NO_MORE_RECORDS) {
-        *key = 1;
-        return 0;
+    int64_t stored = 0;
+    if (s != KV_END_OF_RANGE && s != KV_NO_MORE_RECORDS) {
+        if (kvStatusStops(s)) return s;
+        const int keyField = schema.viewFields[1].tableField;  // key 0 is view field 1
+        s = decToScaled(last.data() + schema.fields[static_cast<std::size_t>(keyField)].offset,
+                        static_cast<int16_t>(schema.fields[static_cast<std::size_t>(keyField)].size), &stored);
+        if (kvStatusStops(s)) return s;
     }
-    if (kvStatusStops(s)) return s;
-    const int keyField = schema.viewFields[1].tableField;  // key 0 is view field 1
-    int64_t v = 0;
-    s = decToScaled(last.data() + schema.fields[static_cast<std::size_t>(keyField)].offset,
-                    static_cast<int16_t>(schema.fields[static_cast<std::size_t>(keyField)].size), &v);
-    *key = v + 1;
+    return dbNextNumber(link, seriesOf(schema).c_str(), stored, key);
+}
+
+KvStatus claimKey(KvLink link, const Schema& schema, int64_t key) {
+    return dbClaimNumber(link, seriesOf(schema).c_str(), key);
+}
+
+KvStatus takeKey(KvLink link, const Schema& schema, int64_t* key) {
+    // A claim lost to another session is followed by the next key; a few
+    // sessions storing at the same instant settle within as many tries.
+    KvStatus s = KV_DUPLICATE_KEY;
+    for (int tries = 0; tries < 16 && s == KV_DUPLICATE_KEY; ++tries) {
+        s = nextKey(link, schema, key);
+        if (!kvStatusStops(s)) s = claimKey(link, schema, *key);
+    }
     return s;
 }
 

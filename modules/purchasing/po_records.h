@@ -86,8 +86,15 @@ private:
 };
 
 // The next free whole-number key of a table whose key 0 is one decimal field
-// without decimals: the last key + 1, or 1 for an empty table.
+// without decimals: above the last key stored and above every key another
+// session has claimed (dbNextNumber; the series is the table's name), 1 for
+// a new table.  A key read before the record is stored (its lines carry it)
+// is claimed when the record is stored: claimKey answers 104 when another
+// session claimed it meanwhile.  takeKey reads and claims at once, for a
+// record that gets its key only when it is stored.
 KvStatus nextKey(KvLink link, const Schema& schema, int64_t* key);
+KvStatus claimKey(KvLink link, const Schema& schema, int64_t key);
+KvStatus takeKey(KvLink link, const Schema& schema, int64_t* key);
 
 // Whether the record that a detail record's leading key fields name exists
 // in the parent table (the detail's first fields are the parent's key 0, in

@@ -29,7 +29,7 @@ KvStatus beforeInsert(Instance* inst) {
     Record r(kSchema, inst->record);
     if (r.whole(PORHSEQ) == 0) {
         int64_t key = 0;
-        KvStatus s = nextKey(inst->link, kSchema, &key);
+        KvStatus s = takeKey(inst->link, kSchema, &key);
         if (kvStatusStops(s)) return reportDbFailure(inst->link, sessionOf(inst), kNamePO0620, s);
         decFromScaled(fieldPtr(inst, PORHSEQ), 10, key);
     }

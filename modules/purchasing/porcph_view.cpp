@@ -53,11 +53,16 @@ KvStatus beforeInsert(Instance* inst) {
         r.copyFrom(RATE, order, porh::RATE);
         r.copyFrom(RATEOPER, order, porh::RATEOPER);
     }
+    // The key read when the receipt began (its lines carry it) becomes this
+    // receipt's; when another session claimed it meanwhile the receipt is
+    // refused with 104, and the caller starts it again with the next key.
     if (r.whole(RCPHSEQ) == 0) {
         int64_t key = 0;
-        s = nextKey(inst->link, kSchema, &key);
+        s = takeKey(inst->link, kSchema, &key);
         if (kvStatusStops(s)) return reportDbFailure(inst->link, session, kNamePO0700, s);
         r.setWhole(RCPHSEQ, key);
+    } else if (kvStatusStops(s = claimKey(inst->link, kSchema, r.whole(RCPHSEQ)))) {
+        return reportDbFailure(inst->link, session, kNamePO0700, s);
     }
     if (r.text(RCPNUMBER).empty()) {
         char text[24];

@@ -110,11 +110,13 @@ struct Receipt {
         proc.put("PROCESSCMD", code, false);
         return proc.op(KV_OP_PROCESS);
     }
-    // A new receipt for the order, loaded with its open lines (process 4).
-    int16_t load(const std::string& order) {
+    // A new receipt for the order, loaded with its open lines (process 4);
+    // its key the next one, or the one given.
+    int16_t load(const std::string& order, const char* key = nullptr) {
         rcph.op(KV_OP_ORDER, 0, 0);
         rcph.put("RCPHSEQ", "0", false);
         rcph.op(KV_OP_INIT);
+        if (key) rcph.put("RCPHSEQ", key, false);
         rcph.put("VDCODE", "V100");
         rcph.put("PONUMBER", order);
         proc.put("PONUMBER", order);
@@ -384,16 +386,22 @@ TEST_F(PurchasingTest, RefusalsLeaveTheTablesAsTheyWere) {
 }
 
 // Two receipts loaded from the same open line: the second, stored after the
-// first completed the line, is refused whole.
+// first completed the line, is refused whole.  Loaded at once, both read the
+// same next key: the second is refused for it first (its number was taken),
+// and with a number of its own for the completed line.
 TEST_F(PurchasingTest, AReceiptForACompletedLineIsRefusedWhole) {
-    Receipt first(session), second(session);
+    Receipt first(session), second(session), third(session);
     first.composeAll();
     second.composeAll();
+    third.composeAll();
     ASSERT_EQ(0, first.load("PO1"));
     ASSERT_EQ(0, second.load("PO1"));
+    ASSERT_EQ(0, third.load("PO1", "7"));
     ASSERT_EQ(0, first.store());
     TempSite::takeMessages(session);
-    EXPECT_EQ(kInvalid, second.process("10") == 0 ? second.rcph.op(KV_OP_INSERT) : -1);
+    EXPECT_EQ(KV_DUPLICATE_KEY, second.process("10") == 0 ? second.rcph.op(KV_OP_INSERT) : -1);
+    EXPECT_EQ(std::vector<int>{KV_DUPLICATE_KEY}, TempSite::takeNumbers(session));
+    EXPECT_EQ(kInvalid, third.process("10") == 0 ? third.rcph.op(KV_OP_INSERT) : -1);
     EXPECT_EQ(std::vector<int>{4016}, TempSite::takeNumbers(session));
     EXPECT_EQ(1, count(session, "PO0700"));
     EXPECT_EQ(2, count(session, "PO0710"));

@@ -109,6 +109,21 @@ KvStatus dbCountRange(KvLink link, KvFile file, int16_t key, const void* record,
                       int32_t* count);
 KvStatus dbEmptyTable(KvLink link, KvFile file);
 
+/* ---- document numbers ------------------------------------------------------------------
+   A series ("PORCPH", a table's name, or a name of its own) numbers a kind of
+   document.  dbNextNumber answers the number the next claim would get:
+   above floor (the largest number the caller sees stored) and above every
+   number claimed so far.  dbClaimNumber makes a number the caller's before it
+   stores the document: 0 when it is above every number claimed so far, 104
+   when another session claimed it (or a later one) meanwhile; then take the
+   next number and store the document again.  Where several sessions write at
+   the same time (PostgreSQL) a claim is seen by every session at once, even
+   before the caller's transaction ends, and a claim whose transaction rolls
+   back is not handed out again; with one writer at a time (SQLite) a claim
+   belongs to the caller's transaction. */
+KvStatus dbNextNumber(KvLink link, const char* series, int64_t floor, int64_t* number);
+KvStatus dbClaimNumber(KvLink link, const char* series, int64_t number);
+
 /* ---- link ------------------------------------------------------------------------------ */
 
 #pragma pack(push, 1)

@@ -25,6 +25,18 @@ constexpr int kVolumeDiffers = 4557;
 constexpr int kWeightDiffers = 4558;
 constexpr int kNoAccount = 4561;
 
+// Drops the errors on the session's list from mark on: those of an attempt
+// that is made again.
+void dropErrorsSince(kv::ui::KestavSession& session, int mark) {
+    const QVariantList all = session.Errors();
+    session.ClearErrors();
+    for (int i = 0; i < mark && i < all.size(); ++i) {
+        const QVariantMap e = all[i].toMap();
+        session.AddError(e.value(QStringLiteral("Text")).toString(), e.value(QStringLiteral("Severity")).toInt(),
+                         e.value(QStringLiteral("Source")).toString(), e.value(QStringLiteral("Number")).toInt());
+    }
+}
+
 }  // namespace
 
 UiTexts loadUiTexts(const QString& directory, const QString& language) {
@@ -146,54 +158,69 @@ PostingOutcome BillPosting::PostingLCU(const QString& freightNo, PostingProgress
     // as it is stored when posting writes, whatever another desk saved
     // meanwhile.  A refusal or a failure anywhere rolls all of it back, so
     // the bill stays unposted with no document created, and may be posted
-    // again once the cause is mended.
-    int level = 0;
-    auto rollback = [&] {
-        if (!level) return;
+    // again once the cause is mended.  A document number that another
+    // session took at the same instant (a duplicate key, 104) stops the
+    // attempt before that document is stored: the whole posting is rolled
+    // back and made again, checks included, with the next numbers, and the
+    // clerk never sees it.
+    constexpr int kAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        const int errorMark = session_.errorCount();
+        int level = 0;
+        auto rollback = [&] {
+            if (!level) return;
+            try {
+                link_.TransactionRollback(level);
+            } catch (const kv::ui::UiError&) {
+                // The connection is gone; the database rolls back on its own.
+            }
+            level = 0;
+        };
         try {
-            link_.TransactionRollback(level);
-        } catch (const kv::ui::UiError&) {
-            // The connection is gone; the database rolls back on its own.
-        }
-        level = 0;
-    };
-    try {
-        level = link_.TransactionBegin();
-        outcome.messages = readAndCheck(link_, freightNo, texts_, bill, options);
-        if (!outcome.messages.isEmpty()) {
+            level = link_.TransactionBegin();
+            outcome.messages = readAndCheck(link_, freightNo, texts_, bill, options);
+            if (!outcome.messages.isEmpty()) {
+                rollback();
+                report(outcome.messages);
+                return outcome;
+            }
+            PostingRun run(session_, link_, bill, options, progress);
+            run.ReceivePO();
+            run.RaiseAdjustment();
+            run.CostPriceUpdate();
+            run.CreateAPBatch();
+            for (int i = 0; i < int(std::size(kCharges)); ++i) {
+                const Charge& c = kCharges[i];
+                const ExactAmount amount = chargeAmount(bill, i);
+                if (amount.sign() <= 0) continue;
+                progress.step(QLatin1String(c.stepText));
+                progress.detail(QLatin1String(c.detailPrefix) + bill.number());
+                run.CreateAPInvoice(bill.header.text(c.vendorField), QLatin1String(c.chargeName), amount,
+                                    options.flag(c.optionsField), QLatin1String(c.documentSuffix), c.key);
+            }
+            run.MarkPosted();
+            link_.TransactionCommit(level);
+            level = 0;
+            outcome.summary = run.summary();
+            outcome.posted = true;
+            break;
+        } catch (const std::exception& e) {
             rollback();
-            report(outcome.messages);
-            return outcome;
+            auto* ui = dynamic_cast<const kv::ui::UiError*>(&e);
+            if (ui && ui->number() == KV_DUPLICATE_KEY && attempt < kAttempts) {
+                dropErrorsSince(session_, errorMark);
+                continue;
+            }
+            QString why;
+            if (ui) why = ui->description();
+            else if (auto* f = dynamic_cast<const PostingFault*>(&e)) why = f->text();
+            else why = QString::fromLocal8Bit(e.what());
+            outcome.messages << PostingMessage{0, QStringLiteral("Posting of freight bill %1 stopped and nothing was "
+                                                                 "posted: %2")
+                                                      .arg(freightNo, why)};
+            session_.AddError(outcome.messages.back().text, 3, uiName_);
+            break;
         }
-        PostingRun run(session_, link_, bill, options, progress);
-        run.ReceivePO();
-        run.RaiseAdjustment();
-        run.CostPriceUpdate();
-        run.CreateAPBatch();
-        for (int i = 0; i < int(std::size(kCharges)); ++i) {
-            const Charge& c = kCharges[i];
-            const ExactAmount amount = chargeAmount(bill, i);
-            if (amount.sign() <= 0) continue;
-            progress.step(QLatin1String(c.stepText));
-            progress.detail(QLatin1String(c.detailPrefix) + bill.number());
-            run.CreateAPInvoice(bill.header.text(c.vendorField), QLatin1String(c.chargeName), amount,
-                                options.flag(c.optionsField), QLatin1String(c.documentSuffix), c.key);
-        }
-        run.MarkPosted();
-        link_.TransactionCommit(level);
-        level = 0;
-        outcome.summary = run.summary();
-        outcome.posted = true;
-    } catch (const std::exception& e) {
-        rollback();
-        QString why;
-        if (auto* ui = dynamic_cast<const kv::ui::UiError*>(&e)) why = ui->description();
-        else if (auto* f = dynamic_cast<const PostingFault*>(&e)) why = f->text();
-        else why = QString::fromLocal8Bit(e.what());
-        outcome.messages << PostingMessage{0, QStringLiteral("Posting of freight bill %1 stopped and nothing was "
-                                                             "posted: %2")
-                                                  .arg(freightNo, why)};
-        session_.AddError(outcome.messages.back().text, 3, uiName_);
     }
     progress.detail(QString());
     return outcome;

@@ -294,6 +294,16 @@ public:
     const BackendError& lastError() const override { return error_; }
     bool inTransaction() const override { return kv::storage::inTransaction(conn_); }
     void* native() override { return conn_; }
+    // A second connection to the same database (and schema), opened when the
+    // link first claims a number; its statements commit at once.
+    Connection* numbering() override {
+        if (!numbering_) {
+            numbering_ = openPostgresConnection(conninfo_, error_);
+            if (!numbering_) return nullptr;
+        }
+        return numbering_.get();
+    }
+    std::string conninfo_;
 
 protected:
     std::unique_ptr<Statement> prepare(const std::string& sql) override {
@@ -339,6 +349,7 @@ private:
     BackendError error_;
     uint64_t counter_ = 0;
     std::vector<std::string> retired_;
+    std::unique_ptr<Connection> numbering_;
 };
 
 }  // namespace
@@ -352,6 +363,7 @@ std::unique_ptr<Connection> openPostgresConnection(const std::string& conninfo, 
     }
     PQsetNoticeProcessor(conn, quietNotices, nullptr);
     auto pg = std::make_unique<PgConnection>(conn);
+    pg->conninfo_ = conninfo;
     const std::string setup[] = {
         "SET lock_timeout = " + std::to_string(kPgLockTimeoutMs),
         "SET client_min_messages = warning",

@@ -1,0 +1,107 @@
+// Document numbers (dbNextNumber, dbClaimNumber): the last number claimed
+// per series, one row each in table kv_numbers, claimed on the connection
+// Connection::numbering() names and read on the link's own.  A document takes its number before it is
+// stored (its lines carry it), so the number is read first and claimed when
+// the document is stored; a claim that another session beat is refused, and
+// the caller takes the next number.
+#include <cstring>
+
+#include "kestav/db.h"
+#include "storage/api.h"
+
+namespace kv::storage {
+namespace {
+
+constexpr const char* kNumbersTable = "kv_numbers";
+
+KvStatus numberingFailure(Link& link, const Connection& c, const std::string& doing) {
+    return link.fail(KV_DB_ERROR, kStorage, c.lastError().code, doing + " failed: " + c.lastError().message + ".");
+}
+
+Connection* numberingConnection(Link& link, const std::string& doing) {
+    Connection* c = link.conn().numbering();
+    if (!c) numberingFailure(link, link.conn(), doing);
+    return c;
+}
+
+// The last number claimed in series (0 for none).
+KvStatus lastClaimed(Link& link, Connection& c, const std::string& series, int64_t* last) {
+    *last = 0;
+    const Dialect& d = c.dialect();
+    const std::string doing = "Reading the last number of " + series;
+    {
+        // Until the first claim the table may not exist; asking for it must
+        // not fail (a failed statement would end a PostgreSQL transaction).
+        StatementUse st(c.statement(d.tableExistsQuery()));
+        if (!st) return numberingFailure(link, c, doing);
+        const std::string name = kNumbersTable;
+        st->bindText(0, name.data(), name.size());
+        const Step r = st->step();
+        if (r == Step::Error) return numberingFailure(link, c, doing);
+        if (r == Step::Done) return KV_OK;
+    }
+    StatementUse st(c.statement("SELECT last_number FROM " + d.table(kNumbersTable) + " WHERE series = " +
+                                d.placeholder(0)));
+    if (!st) return numberingFailure(link, c, doing);
+    st->bindText(0, series.data(), series.size());
+    const Step r = st->step();
+    if (r == Step::Error) return numberingFailure(link, c, doing);
+    if (r == Step::Row) *last = st->columnInt(0);
+    return KV_OK;
+}
+
+KvStatus checkSeries(Link& link, const char* series) {
+    if (series && *series && std::strlen(series) <= 64) return KV_OK;
+    return link.fail(KV_INVALID_ARGUMENT, kStorage, 0, "A document number needs the name of its series (1 to 64 characters).");
+}
+
+}  // namespace
+
+}  // namespace kv::storage
+
+using namespace kv::storage;
+
+extern "C" KvStatus dbNextNumber(KvLink handle, const char* series, int64_t floor, int64_t* number) {
+    return withLink(handle, [&](Link& link) -> KvStatus {
+        if (!number) return link.fail(KV_INVALID_ARGUMENT, kStorage, 0, "No place was given for the number.");
+        if (KvStatus s = checkSeries(link, series); s != KV_OK) return s;
+        // The link's own connection sees every claim once it is made (they
+        // commit at once, or belong to this link's transaction).
+        int64_t last = 0;
+        if (KvStatus s = lastClaimed(link, link.conn(), series, &last); s != KV_OK) return s;
+        *number = (last > floor ? last : floor) + 1;
+        return KvStatus{KV_OK};
+    });
+}
+
+extern "C" KvStatus dbClaimNumber(KvLink handle, const char* series, int64_t number) {
+    return withLink(handle, [&](Link& link) -> KvStatus {
+        if (KvStatus s = checkSeries(link, series); s != KV_OK) return s;
+        const std::string name = series, doing = "Claiming number " + std::to_string(number) + " of " + name;
+        Connection* c = numberingConnection(link, doing);
+        if (!c) return KV_DB_ERROR;
+        const Dialect& d = c->dialect();
+        const std::string table = d.table(kNumbersTable);
+        // Two sessions creating the table at once may clash; the second try
+        // finds it made.
+        const std::string create = "CREATE TABLE IF NOT EXISTS " + table +
+                                   " (series TEXT PRIMARY KEY, last_number BIGINT NOT NULL)";
+        if (!c->execute(create) && !c->execute(create)) return numberingFailure(link, *c, doing);
+        // One statement, atomic on either engine: a new series starts at the
+        // number; a known one takes it only when it is above its last.
+        StatementUse st(c->statement("INSERT INTO " + table + " (series, last_number) VALUES (" + d.placeholder(0) +
+                                     ", " + d.placeholder(1) + ") ON CONFLICT (series) DO UPDATE SET last_number = " +
+                                     "excluded.last_number WHERE " + table + ".last_number < excluded.last_number " +
+                                     "RETURNING last_number"));
+        if (!st) return numberingFailure(link, *c, doing);
+        st->bindText(0, name.data(), name.size());
+        st->bindInt(1, number);
+        const Step r = st->step();
+        if (r == Step::Error) return numberingFailure(link, *c, doing);
+        if (r == Step::Row) return KvStatus{KV_OK};
+        return link.fail(KV_DUPLICATE_KEY, kConstraint, 0,
+                         "Document number " + std::to_string(number) + " (" + name +
+                             ") was taken by another session meanwhile; store the document again with the next "
+                             "number.");
+    });
+}
