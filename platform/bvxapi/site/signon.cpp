@@ -62,6 +62,7 @@ KvStatus openLink(KvSession* session, KvLink* link) {
                                  session};
     owner.readOnly = !sessionMayChangeData(*state);
     owner.existing = true;
+    if (!state->site->identity(owner.siteId).ok()) owner.siteId.clear();  // then only the company is compared
     // The company's backend decides how its link is opened; everything after works alike.
     KvStatus st = state->company.backend == kBackendPostgres
                       ? kv::storage::openPostgresLink(state->company.location, owner, link)
@@ -94,7 +95,9 @@ KvStatus signOn(const char* siteDir, const char* companyId, const char* userName
     o = state->site->findUser(userName, user);
     if (o.status == KV_NOT_FOUND || o.status == KV_INVALID_ARGUMENT) {
         verifyAgainstNothing(given);
-        return refuse(KV_NO_RIGHT, badCredentials);
+        // No password given: said as for a user who has one, so the answer
+        // does not tell whether the name exists.
+        return refuse(KV_NO_RIGHT, given.empty() ? missingPasswordMessage(userName) : badCredentials);
     }
     if (!o.ok()) return refuse(o.status, o.message);
     if (!user.password) {
@@ -107,6 +110,10 @@ KvStatus signOn(const char* siteDir, const char* companyId, const char* userName
                                            " has no password, and this site requires one. Ask the "
                                            "administrator to give one (lxadmin user password).");
         }
+    }
+    if (user.password && given.empty()) {
+        verifyAgainstNothing(given);
+        return refuse(KV_NO_RIGHT, missingPasswordMessage(user.name));
     }
     bool passwordOk = user.password ? verifyPassword(given, *user.password) : given.empty();
     if (!passwordOk) return refuse(KV_NO_RIGHT, badCredentials);
@@ -174,6 +181,15 @@ KvStatus signOn(const char* siteDir, const char* companyId, const char* userName
 }
 
 }  // namespace
+
+std::string missingPasswordMessage(const std::string& user) {
+    std::string name = user;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return "No password was given for user " + name +
+           ", who signs on with one. Give it in the environment variable KESTAV_PASSWORD "
+           "(never on the command line), or type it in lxdesk's sign-on dialog.";
+}
+
 }  // namespace kv::site
 
 using namespace kv::site;

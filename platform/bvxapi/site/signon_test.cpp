@@ -37,6 +37,11 @@ struct SignOnCase {
 // which user names exist.
 constexpr const char* kBadCredentials =
     "The user name or the password is wrong. Check both (letter case counts in the password) and try again.";
+// No password given where one is needed: said so, with where it goes; alike
+// for a user who has one and for an unknown user.
+constexpr const char* kMissing =
+    ", who signs on with one. Give it in the environment variable KESTAV_PASSWORD (never on the command "
+    "line), or type it in lxdesk's sign-on dialog.";
 
 TEST_F(SignOn, RefusalsAndAcceptances) {
     const SignOnCase cases[] = {
@@ -49,7 +54,9 @@ TEST_F(SignOn, RefusalsAndAcceptances) {
         {"SAMLTD", "NOBODY", "x", KV_NO_RIGHT, kBadCredentials},
         {"SAMLTD", "WAYTOOLONGNAME", "x", KV_NO_RIGHT, kBadCredentials},
         {"SAMLTD", "CLERK", "secret1", KV_NO_RIGHT, kBadCredentials},
-        {"SAMLTD", "CLERK", nullptr, KV_NO_RIGHT, kBadCredentials},
+        {"SAMLTD", "CLERK", nullptr, KV_NO_RIGHT, "No password was given for user CLERK"},
+        {"SAMLTD", "CLERK", "", KV_NO_RIGHT, "No password was given for user CLERK"},
+        {"SAMLTD", "NOBODY", nullptr, KV_NO_RIGHT, "No password was given for user NOBODY"},
         {"SAMLTD", "NOPW", "guess", KV_NO_RIGHT, kBadCredentials},
         {"SAMLTD", "LONER", "Secret2", KV_NO_RIGHT, "belongs to no security group of company SAMLTD"},
         {"NOCO", "CLERK", "Secret1", KV_NOT_FOUND, "has no company NOCO"},
@@ -60,6 +67,8 @@ TEST_F(SignOn, RefusalsAndAcceptances) {
         EXPECT_EQ(st, c.status) << c.company << " " << c.user;
         if (c.says == kBadCredentials)
             EXPECT_EQ(std::string(kvLastSignOnError()), c.says) << c.user;
+        else if (std::string(c.says).rfind("No password", 0) == 0)
+            EXPECT_EQ(std::string(kvLastSignOnError()), c.says + std::string(kMissing)) << c.user;
         else
             EXPECT_NE(std::string(kvLastSignOnError()).find(c.says), std::string::npos)
                 << c.user << ": " << kvLastSignOnError();
@@ -78,7 +87,7 @@ TEST_F(SignOn, ASiteThatRequiresPasswordsKeepsEveryUserWithOne) {
     ASSERT_TRUE(site->setPasswordsRequired(true).ok());
     KvSession* s = nullptr;
     EXPECT_EQ(kvSignOn(dir.c_str(), "SAMLTD", "ADMIN", nullptr, &s), KV_NO_RIGHT);
-    EXPECT_EQ(std::string(kvLastSignOnError()), kBadCredentials);
+    EXPECT_EQ(std::string(kvLastSignOnError()), "No password was given for user ADMIN" + std::string(kMissing));
     ASSERT_EQ(kvSignOn(dir.c_str(), "SAMLTD", "ADMIN", "Adm1n", &s), KV_OK) << kvLastSignOnError();
     kvSignOff(s);
     EXPECT_EQ(site->addUser("LATE", std::nullopt).status, KV_INVALID_ARGUMENT);
