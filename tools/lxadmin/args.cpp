@@ -58,7 +58,11 @@ std::string overviewHelp(const std::vector<CommandSpec>& table) {
                       "Commands:\n";
     for (const auto& c : table) {
         std::string head = std::string(c.words) + " " + c.operands;
-        out += "  " + head + std::string(head.size() < 44 ? 44 - head.size() : 1, ' ') +
+        // A head too long for its column stands on a line of its own, so
+        // that every summary starts in the same column.
+        constexpr size_t kColumn = 44;
+        out += "  " + head + (head.size() < kColumn ? std::string(kColumn - head.size(), ' ')
+                                                    : "\n" + std::string(kColumn + 2, ' ')) +
                c.summary + "\n";
     }
     out += "\nExit status: 0 done, 1 refused, 2 wrong usage.\n";

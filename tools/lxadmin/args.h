@@ -45,6 +45,8 @@ struct CommandSpec {
 struct Invocation {
     const CommandSpec* command = nullptr;
     std::string site;                            // DIR, resolved
+    std::string shownSite;                       // the site's folder as messages name it, when the command works
+                                                 // in another (the demo's, built aside); empty: site
     std::vector<std::string> operands;           // after DIR
     std::map<std::string, std::string> options;  // by name; switches map to ""
     bool has(const std::string& option) const { return options.count(option) != 0; }

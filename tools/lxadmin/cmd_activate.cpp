@@ -39,7 +39,7 @@ std::string listed(const std::vector<std::string>& names) {
     return out;
 }
 
-kv::site::Outcome inspect(const kv::site::Site& site, const kv::site::CompanyRecord& company, ModuleState& out) {
+kv::site::Outcome inspect(kv::site::Site& site, const kv::site::CompanyRecord& company, ModuleState& out) {
     out = {};
     KvLink link = 0;
     kv::site::Outcome o = openCompanyLink(site, company, link);

@@ -1,6 +1,7 @@
 // lxadmin company create (the site's record, the database with its profile
 // and home currency, in a SQLite file of the site or on a PostgreSQL
 // server), lxadmin activations.
+#include <cstdlib>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
@@ -16,52 +17,114 @@ namespace lxadmin {
 
 namespace {
 
-// A company whose data lives on a PostgreSQL server: its profile and home
-// currency are written in one transaction that commits only once the site
-// has recorded the company, so a refusal leaves the server's database and
-// the site as they were.
-int createOnServer(const Invocation& inv, kv::site::Site& site, kv::site::CompanyRecord company) {
+// A company whose data lives on a PostgreSQL server: what company create
+// writes there commits only once the site has recorded the company, so a
+// refusal leaves the server's database and the site as they were.
+kv::site::Outcome createOnServer(const Invocation& inv, kv::site::Site& site, kv::site::CompanyRecord& company) {
     company.backend = kv::site::kBackendPostgres;
     company.location = inv.options.at("--postgres");
     std::string why;
-    if (!kv::storage::postgresConninfoStorable(company.location, why)) return finish({KV_INVALID_ARGUMENT, why}, "");
+    if (!kv::storage::postgresConninfoStorable(company.location, why)) return {KV_INVALID_ARGUMENT, why};
     KvLink link = 0;
     KvStatus st = kv::storage::openPostgresLink(company.location, {"ADMIN", company.id, company.homeCurrency}, &link);
     if (st != KV_OK)
-        return finish({st, "The database of company " + company.id + " could not be reached: " +
-                               kv::storage::lastOpenError()},
-                      "");
-    // A database that has currencies already belongs to a company.
-    std::vector<kv::company::Currency> currencies;
-    kv::company::Outcome o = kv::company::listCurrencies(link, currencies);
-    if (!o.ok() || !currencies.empty()) {
+        return {st, "The database of company " + company.id + " could not be reached: " + kv::storage::lastOpenError()};
+    // A database that holds tables of the platform already belongs to a
+    // company (or to a create that did not finish): never share it.
+    std::vector<std::string> tables;
+    st = kv::storage::listCompanyTables(link, tables);
+    kv::site::Outcome o;
+    if (st != KV_OK || !tables.empty()) {
+        KvDbError e{};
+        e.size = sizeof e;
+        dbLastError(link, &e);
+        o = st != KV_OK ? kv::site::Outcome{st, e.text}
+                        : kv::site::Outcome{KV_DUPLICATE_KEY,
+                                            "The PostgreSQL database already holds a company's data (table " +
+                                                tables.front() + " ...). Give each company a database (or "
+                                                "schema) of its own."};
         kv::storage::closeLink(link);
-        return finish(o.ok() ? kv::site::Outcome{KV_DUPLICATE_KEY,
-                                                 "The PostgreSQL database already holds a company's data. Give "
-                                                 "each company a database (or schema) of its own."}
-                             : kv::site::Outcome{o.status, o.message},
-                      "");
+        return o;
     }
     int32_t level = 0;
     st = txBegin(link, &level);
-    kv::site::Outcome o2 = st == KV_OK ? storeCompanyStart(link, company) : kv::site::Outcome{st, "A transaction could not be started."};
-    kv::site::Outcome added = o2.ok() ? site.addCompany(company) : o2;
-    if (added.ok()) st = txCommit(link, level);
-    if (!added.ok() || st != KV_OK) {
+    o = st == KV_OK ? setUpCompanyDatabase(link, site, company) : kv::site::Outcome{st, "A transaction could not be started."};
+    if (o.ok()) o = site.addCompany(company);
+    if (o.ok() && (st = txCommit(link, level)) != KV_OK) {
         KvDbError e{};
+        e.size = sizeof e;
         dbLastError(link, &e);
-        if (level) txRollback(link, level);
-        kv::storage::closeLink(link);
-        return finish(added.ok() ? kv::site::Outcome{st, std::string("Committing the company failed: ") + e.text}
-                                 : added,
-                      "");
+        o = {st, std::string("Committing the company failed: ") + e.text};
+        site.removeCompany(company.id);
     }
+    if (!o.ok() && level) txRollback(link, level);
     kv::storage::closeLink(link);
-    const int created = finish({}, "Created company " + company.id +
-                                       " in its PostgreSQL database; its security is on, its home currency " +
-                                       company.homeCurrency + " with rate type SP.");
-    if (!inv.has("--activate")) return created;
-    return activateCompany(inv.site, company.id);
+    if (o.ok())
+        std::cout << "Created company " << company.id << " in its PostgreSQL database; its security is on, its home "
+                  << "currency " << company.homeCurrency << " with rate type SP.\n";
+    return o;
+}
+
+// A company whose data lives in a SQLite file of the site.
+kv::site::Outcome createInSite(const Invocation& inv, kv::site::Site& site, kv::site::CompanyRecord& company) {
+    company.location = "companies/" + company.id + ".db";
+    std::string path;
+    kv::site::Outcome o = site.companyDatabasePath(company, path);
+    if (!o.ok()) return o;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec))
+        return {KV_DUPLICATE_KEY, "A database file already exists at " + path + ". Move it away or choose another ID."};
+
+    // The database is built under its pending name (0600); the site records
+    // the company; then the database gets its final name.  Killed before the
+    // site's record, the pending file is garbage that the next create
+    // removes; killed after it, repeating the command (or activate --repair)
+    // renames it.
+    const std::string pending = pendingDatabasePath(path);
+    kv::site::removeDatabaseFiles(pending);
+    std::string why = kv::site::makePrivateFile(pending);
+    if (!why.empty()) return {KV_DB_ERROR, why + " Check that the site folder is writable."};
+    KvLink link = 0;
+    KvStatus st = kv::storage::openSqliteLink(pending, {"ADMIN", company.id, company.homeCurrency}, &link);
+    if (st != KV_OK) {
+        std::string reason = kv::storage::lastOpenError();
+        while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
+        kv::site::removeDatabaseFiles(pending);
+        return {st, "The database of company " + company.id + " could not be created at " + path + ": " + reason +
+                        ". Check that the site folder is writable."};
+    }
+    o = setUpCompanyDatabase(link, site, company);
+    kv::storage::closeLink(link);  // the last connection: the WAL goes into the file
+    if (o.ok() && std::filesystem::file_size(pending + "-wal", ec) > 0 && !ec)
+        o = {KV_DB_ERROR, "The database of company " + company.id + " could not be completed at " + pending +
+                              ". Check the disk and try again."};
+    if (o.ok()) o = site.addCompany(company);
+    if (!o.ok()) {
+        kv::site::removeDatabaseFiles(pending);
+        return o;
+    }
+    bool exists = false;
+    why = kv::site::publishFile(pending, path, exists);
+    if (!why.empty())
+        return {KV_DB_ERROR, why + " The site lists company " + company.id + "; complete it with \"lxadmin activate "
+                                   "--repair " + inv.site + " " + company.id + "\" once the cause is mended."};
+    // Shown by the site's own name (the demo builds its site in a folder of
+    // its own and renames it when done).
+    std::cout << "Created company " << company.id << " with its database "
+              << (std::filesystem::path(inv.shownSite.empty() ? inv.site : inv.shownSite) / company.location).string()
+              << "; its security is on, its home currency " << company.homeCurrency << " with rate type SP.\n";
+    return {};
+}
+
+// ADMIN activates: a site whose ADMIN has a password needs it given before
+// anything is created.
+kv::site::Outcome adminPasswordGiven(kv::site::Site& site) {
+    kv::site::UserRecord admin;
+    kv::site::Outcome o = site.findUser("ADMIN", admin);
+    if (!o.ok()) return o;
+    const char* given = std::getenv("KESTAV_PASSWORD");
+    if (admin.password && (!given || !*given)) return {KV_NO_RIGHT, kv::site::missingPasswordMessage("ADMIN")};
+    return {};
 }
 
 }  // namespace
@@ -70,6 +133,10 @@ int companyCreate(const Invocation& inv) {
     std::unique_ptr<kv::site::Site> site;
     int exitCode = kExitOk;
     if (!openSite(inv, site, exitCode)) return exitCode;
+    const bool activate = inv.has("--activate");
+    if (activate)
+        if (kv::site::Outcome o = adminPasswordGiven(*site); !o.ok())
+            return finish({o.status, o.message + " Nothing was created."}, "");
 
     std::string why;
     auto id = kv::site::normalizeCompany(inv.operands[0], why);
@@ -84,7 +151,7 @@ int companyCreate(const Invocation& inv) {
         if (!completed)
             return finish({KV_DUPLICATE_KEY, "The company " + *id + " exists already. Choose another ID."}, "");
         std::cout << "Completed the interrupted creation of company " << *id << ".\n";
-        if (!inv.has("--activate")) return kExitOk;
+        if (!activate) return kExitOk;
         site.reset();
         return activateCompany(inv.site, *id);
     }
@@ -93,57 +160,22 @@ int companyCreate(const Invocation& inv) {
     const std::string currency = inv.has("--home-currency") ? inv.options.at("--home-currency") : "USD";
     company.homeCurrency = kv::site::normalizeCurrency(currency, why).value_or("");
     if (company.homeCurrency.empty()) return finish({KV_INVALID_ARGUMENT, why}, "");
-    if (inv.has("--postgres")) return createOnServer(inv, *site, company);
-    company.location = "companies/" + *id + ".db";
-    std::string path;
-    kv::site::Outcome o = site->companyDatabasePath(company, path);
+    kv::site::Outcome o = inv.has("--postgres") ? createOnServer(inv, *site, company) : createInSite(inv, *site, company);
     if (!o.ok()) return finish(o, "");
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec))
-        return finish({KV_DUPLICATE_KEY, "A database file already exists at " + path +
-                                             ". Move it away or choose another ID."},
-                      "");
-
-    // The database is built under its pending name (0600), with the
-    // company's profile and home currency; the site records the company;
-    // then the database gets its final name.  Killed before the site's
-    // record, the pending file is garbage that the next create removes;
-    // killed after it, repeating the command (or activate --repair) renames it.
-    const std::string pending = pendingDatabasePath(path);
-    kv::site::removeDatabaseFiles(pending);
-    why = kv::site::makePrivateFile(pending);
-    if (!why.empty()) return finish({KV_DB_ERROR, why + " Check that the site folder is writable."}, "");
-    KvLink link = 0;
-    KvStatus st = kv::storage::openSqliteLink(pending, {"ADMIN", *id, company.homeCurrency}, &link);
-    if (st != KV_OK) {
-        std::string reason = kv::storage::lastOpenError();
-        while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
-        kv::site::removeDatabaseFiles(pending);
-        return finish({st, "The database of company " + *id + " could not be created at " + path +
-                               ": " + reason + ". Check that the site folder is writable."},
-                      "");
-    }
-    o = storeCompanyStart(link, company);
-    kv::storage::closeLink(link);  // the last connection: the WAL goes into the file
-    if (o.ok() && std::filesystem::file_size(pending + "-wal", ec) > 0 && !ec)
-        o = {KV_DB_ERROR, "The database of company " + *id + " could not be completed at " + pending +
-                              ". Check the disk and try again."};
-    if (o.ok()) o = site->addCompany(company);
-    if (!o.ok()) {
-        kv::site::removeDatabaseFiles(pending);
-        return finish(o, "");
-    }
-    bool exists = false;
-    why = kv::site::publishFile(pending, path, exists);
-    if (!why.empty())
-        return finish({KV_DB_ERROR, why + " The site lists company " + *id + "; complete it with \"lxadmin "
-                                          "activate --repair " + inv.site + " " + *id + "\" once the cause is mended."},
-                      "");
-    const int created = finish({}, "Created company " + *id + " with its database " + path +
-                                       "; its security is on, its home currency " + company.homeCurrency + " with rate type SP.");
-    if (!inv.has("--activate")) return created;
+    if (!activate) return kExitOk;
+    // The company and its activation come together or not at all.
     site.reset();
-    return activateCompany(inv.site, *id);
+    if (activateCompany(inv.site, company.id) == kExitOk) return kExitOk;
+    kv::site::Outcome undone = kv::site::Site::open(inv.site, site);
+    if (undone.ok()) undone = undoCompanyCreation(*site, company);
+    return finish({KV_DB_ERROR, undone.ok() ? "Company " + company.id + " was not created: its activation failed "
+                                              "(above), and what was made of it is removed again. Correct the cause and "
+                                              "run the command again."
+                                            : "Company " + company.id + " was created, but its activation failed (above) "
+                                              "and removing it again failed too: " + undone.message +
+                                              " Activate it with \"lxadmin activate " + inv.site + " " + company.id +
+                                              "\" once the cause is mended."},
+                  "");
 }
 
 int companyActivations(const Invocation& inv) {

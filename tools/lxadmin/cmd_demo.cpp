@@ -56,17 +56,6 @@ public:
         return {};
     }
 
-    Outcome moduleTables() {
-        std::string problem;
-        if (KvStatus s = po::createPurchasingTables(link_); kvStatusStops(s))
-            return refused(s, "Creating the purchasing tables failed: " + takeErrors(session_));
-        if (KvStatus s = ap::createTables(link_, &problem); kvStatusStops(s))
-            return refused(s, "Creating the payables tables failed: " + problem);
-        if (KvStatus s = ic::createTables(link_, &problem); kvStatusStops(s))
-            return refused(s, "Creating the inventory tables failed: " + problem);
-        return {};
-    }
-
     Outcome vendors() {
         for (const auto& v : demo::vendors()) {
             std::string problem;
@@ -283,7 +272,6 @@ Outcome buildCompanyData(const std::string& dir) {
     };
     const Step steps[] = {
         {"currencies and exchange rates", &Builder::companyServices, demo::currencies().size() + demo::rates().size()},
-        {"purchasing, payables and inventory tables", &Builder::moduleTables, 0},
         {"vendors", &Builder::vendors, demo::vendors().size()},
         {"items (with units, prices and location costs)", &Builder::inventory, demo::items().size()},
         {"options record of the landed-cost module", &Builder::options, 1},
@@ -302,16 +290,19 @@ Outcome buildCompanyData(const std::string& dir) {
     return o;
 }
 
-// Builds the demo into the new site in work (which becomes dir); answers the exit code.
-int buildDemoIn(const std::string& work, const std::string& dir) {
+// Builds the demo into the new site in work (which becomes dir), its company
+// on the PostgreSQL database postgres when one is given; answers the exit code.
+int buildDemoIn(const std::string& work, const std::string& dir, const std::string& postgres) {
     auto abandon = [&](const Outcome& o) {
         return finish({o.status, o.message + " The demo site was not built; nothing is left in " + dir + "."}, "");
     };
     std::cout << "Building the demo site in " << dir << "\n";
     Invocation create;
     create.site = work;
+    create.shownSite = dir;
     create.operands = {demo::kCompany};
     create.options = {{"--name", demo::kCompanyName}, {"--home-currency", demo::kHomeCurrency}};
+    if (!postgres.empty()) create.options["--postgres"] = postgres;
     if (companyCreate(create) != kExitOk)
         return abandon({KV_DB_ERROR, "Company " + std::string(demo::kCompany) + " could not be created."});
     if (activateCompany(work, demo::kCompany) != kExitOk)
@@ -336,6 +327,16 @@ int buildDemoIn(const std::string& work, const std::string& dir) {
     return kExitOk;
 }
 
+// A demo that is abandoned takes back what it made on a PostgreSQL server
+// (a SQLite company goes with the site's folder).
+void forgetServerData(const std::string& work) {
+    std::unique_ptr<kv::site::Site> site;
+    kv::site::CompanyRecord company;
+    if (kv::site::Site::open(work, site).ok() && site->findCompany(demo::kCompany, company).ok() &&
+        company.backend == kv::site::kBackendPostgres)
+        undoCompanyCreation(*site, company);
+}
+
 }  // namespace
 
 int demoBuild(const Invocation& inv) {
@@ -355,6 +356,7 @@ int demoBuild(const Invocation& inv) {
     if (std::string why = kv::site::makePrivateTempFolder(target.string(), work); !why.empty())
         return finish({KV_INVALID_ARGUMENT, why + " Check that the folder above " + dir + " is writable."}, "");
     auto abandon = [&](const Outcome& o) {
+        forgetServerData(work);
         fs::remove_all(work, ec);
         return finish({o.status, o.message + " The demo site was not built; nothing is left in " + dir + "."}, "");
     };
@@ -364,7 +366,9 @@ int demoBuild(const Invocation& inv) {
         Outcome o = kv::site::Site::create(work, site);
         if (!o.ok()) return abandon(o);
     }
-    if (int built = buildDemoIn(work, dir); built != kExitOk) {
+    const std::string postgres = inv.has("--postgres") ? inv.options.at("--postgres") : "";
+    if (int built = buildDemoIn(work, dir, postgres); built != kExitOk) {
+        forgetServerData(work);
         fs::remove_all(work, ec);
         return built;
     }

@@ -73,15 +73,18 @@ const std::vector<CommandSpec>& commandTable() {
         {"company create", "DIR ID",
          {{"--name", "TEXT", "the company's name (default: the ID)"},
           {"--home-currency", "CUR", "its home currency code (default USD)"},
-          {"--activate", nullptr, "activate the landed-cost module in it at once"},
+          {"--activate", nullptr, "activate the landed-cost module in it at once (ADMIN's password from $KESTAV_PASSWORD)"},
           {"--postgres", "CONNINFO", "keep its data in the PostgreSQL database CONNINFO"}},
          "create a company with its own database",
-         "Creates company ID (up to 6 letters or digits) with an empty SQLite database\n"
+         "Creates company ID (up to 6 letters or digits) with a SQLite database of its own,\n"
          "companies/ID.db in the site, or with --postgres in the PostgreSQL database that\n"
          "the libpq connection string CONNINFO names (\"host=db1 dbname=samltd user=kestav\").\n"
          "CONNINFO must not hold a password: the pgpass file, a service file or PGPASSWORD\n"
-         "give it.  Its security is on.  With --activate the landed-cost module is\n"
-         "activated as by `lxadmin activate`.",
+         "give it.  Its security is on.  The database gets the tables of the purchasing,\n"
+         "payables and inventory modules that the landed-cost module works on.  With\n"
+         "--activate the landed-cost module is activated as by `lxadmin activate`, as\n"
+         "ADMIN, whose password (if set) is read from $KESTAV_PASSWORD: the company and its\n"
+         "activation are made together or not at all.",
          companyCreate},
         {"activate", "DIR COMPANY",
          {{"--repair", nullptr, "complete what an interrupted create or activation left"}},
@@ -119,12 +122,17 @@ const std::vector<CommandSpec>& commandTable() {
          "Lists the company's home currency and rate type, its currencies with their\n"
          "decimals, and every exchange rate by type, source currency and date.",
          ratesList},
-        {"demo", "DIR", {}, "build a complete demo site in folder DIR",
+        {"demo", "DIR",
+         {{"--postgres", "CONNINFO", "keep company DEMO's data in the PostgreSQL database CONNINFO"}},
+         "build a complete demo site in folder DIR",
          "Creates a new site in DIR (which must not exist) with company DEMO (home\n"
          "currency USD), the landed-cost module activated and its options filled in,\n"
          "currencies and rates, vendors, items with units, weights and volumes, prices,\n"
          "item rates and price lists, and purchase orders in several states.  The data\n"
-         "set is listed in docs/demo.md.  Prints what was made and how to sign on.",
+         "set is listed in docs/demo.md.  Prints what was made and how to sign on.\n"
+         "With --postgres the company's data goes into the PostgreSQL database that the\n"
+         "connection string CONNINFO names (an empty database or schema of its own; no\n"
+         "password in it, as for company create).",
          demoBuild},
         kProfileAdd, kProfileList, kProfileAssign,
         {"show", "DIR COMPANY WHAT",

@@ -5,17 +5,21 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ap_data.h"
 #include "company/company_store.h"
+#include "ic_data.h"
+#include "po_data.h"
 #include "site/private_files.h"
 #include "storage/links.h"
 
 namespace lxadmin {
 
-kv::site::Outcome openCompanyLink(const kv::site::Site& site, const kv::site::CompanyRecord& company,
+kv::site::Outcome openCompanyLink(kv::site::Site& site, const kv::site::CompanyRecord& company,
                                   KvLink& link) {
+    kv::storage::LinkOwner owner{"ADMIN", company.id, company.homeCurrency};
+    owner.existing = true;
+    if (kv::site::Outcome o = site.identity(owner.siteId); !o.ok()) return o;
     if (company.backend == kv::site::kBackendPostgres) {
-        kv::storage::LinkOwner owner{"ADMIN", company.id, company.homeCurrency};
-        owner.existing = true;
         KvStatus st = kv::storage::openPostgresLink(company.location, owner, &link);
         if (st != KV_OK)
             return {st, "The database of company " + company.id + " could not be opened: " +
@@ -34,8 +38,6 @@ kv::site::Outcome openCompanyLink(const kv::site::Site& site, const kv::site::Co
         return {KV_NOT_FOUND, "The database of company " + company.id + " (" + path +
                                   ") is missing. Restore it or create the company again."};
     }
-    kv::storage::LinkOwner owner{"ADMIN", company.id, company.homeCurrency};
-    owner.existing = true;
     KvStatus st = kv::storage::openSqliteLink(path, owner, &link);
     if (st != KV_OK)
         return {st, "The database of company " + company.id +
@@ -45,14 +47,64 @@ kv::site::Outcome openCompanyLink(const kv::site::Site& site, const kv::site::Co
 
 std::string pendingDatabasePath(const std::string& finalPath) { return finalPath + ".new"; }
 
-kv::site::Outcome storeCompanyStart(KvLink link, const kv::site::CompanyRecord& company) {
-    kv::company::Outcome stored = kv::company::putProfile(
-        link, {company.id, company.name.empty() ? company.id : company.name, company.homeCurrency, "SP", ""});
-    if (stored.ok()) stored = kv::company::putCurrency(link, {company.homeCurrency, "Home currency", 2});
-    return {stored.status, stored.message};
+namespace {
+
+std::string lastError(KvLink link) {
+    KvDbError e{};
+    e.size = sizeof e;
+    dbLastError(link, &e);
+    return e.text;
 }
 
-kv::site::Outcome completeCompanyCreation(const kv::site::Site& site, const kv::site::CompanyRecord& company,
+}  // namespace
+
+kv::site::Outcome setUpCompanyDatabase(KvLink link, kv::site::Site& site, const kv::site::CompanyRecord& company) {
+    kv::storage::CompanyIdentity identity{company.id, "", site.dir()};
+    if (kv::site::Outcome o = site.identity(identity.siteId, true); !o.ok()) return o;
+    int32_t level = 0;
+    KvStatus st = txBegin(link, &level);
+    if (st != KV_OK) return {st, "A transaction could not be started: " + lastError(link)};
+    kv::site::Outcome o;
+    std::string problem;
+    if ((st = kv::storage::recordCompanyIdentity(link, identity)) != KV_OK)
+        o = {st, lastError(link)};
+    if (o.ok()) {
+        kv::company::Outcome stored = kv::company::putProfile(
+            link, {company.id, company.name.empty() ? company.id : company.name, company.homeCurrency, "SP", ""});
+        if (stored.ok()) stored = kv::company::putCurrency(link, {company.homeCurrency, "Home currency", 2});
+        o = {stored.status, stored.message};
+    }
+    // The other modules' tables that the landed-cost screen and posting open.
+    if (o.ok() && kvStatusStops(st = po::createPurchasingTables(link)))
+        o = {st, "Creating the purchasing tables failed: " + lastError(link)};
+    if (o.ok() && kvStatusStops(st = ap::createTables(link, &problem)))
+        o = {st, "Creating the payables tables failed: " + problem};
+    if (o.ok() && kvStatusStops(st = ic::createTables(link, &problem)))
+        o = {st, "Creating the inventory tables failed: " + problem};
+    if (o.ok() && (st = txCommit(link, level)) != KV_OK) o = {st, "Committing the new company failed: " + lastError(link)};
+    if (!o.ok()) txRollback(link, level);
+    return o;
+}
+
+kv::site::Outcome undoCompanyCreation(kv::site::Site& site, const kv::site::CompanyRecord& company) {
+    kv::site::Outcome o = site.removeCompany(company.id);
+    if (!o.ok()) return o;
+    if (company.backend == kv::site::kBackendPostgres) {
+        KvLink link = 0;
+        KvStatus st = kv::storage::openPostgresLink(company.location, {"ADMIN", company.id, company.homeCurrency}, &link);
+        if (st != KV_OK) return {st, kv::storage::lastOpenError()};
+        st = kv::storage::dropCompanyTables(link);
+        if (st != KV_OK) o = {st, lastError(link)};
+        kv::storage::closeLink(link);
+        return o;
+    }
+    std::string path;
+    o = site.companyDatabasePath(company, path);
+    if (o.ok()) kv::site::removeDatabaseFiles(path);
+    return o;
+}
+
+kv::site::Outcome completeCompanyCreation(kv::site::Site& site, const kv::site::CompanyRecord& company,
                                           bool& completed) {
     completed = false;
     if (company.backend == kv::site::kBackendPostgres) {
@@ -65,12 +117,7 @@ kv::site::Outcome completeCompanyCreation(const kv::site::Site& site, const kv::
         kv::company::Outcome c = kv::company::readProfile(link, profile, &stored);
         if (c.ok()) c = kv::company::listCurrencies(link, currencies);
         if (c.ok() && !stored && currencies.empty()) {
-            int32_t level = 0;
-            KvStatus st = txBegin(link, &level);
-            o = st == KV_OK ? storeCompanyStart(link, company) : kv::site::Outcome{st, "A transaction could not be started."};
-            if (o.ok()) st = txCommit(link, level);
-            else if (level) txRollback(link, level);
-            if (o.ok() && st != KV_OK) o = {st, "Committing the company's profile failed."};
+            o = setUpCompanyDatabase(link, site, company);
             completed = o.ok();
         } else if (!c.ok()) {
             o = {c.status, c.message};
@@ -91,7 +138,7 @@ kv::site::Outcome completeCompanyCreation(const kv::site::Site& site, const kv::
     return {};
 }
 
-kv::site::Outcome readActivations(const kv::site::Site& site, const kv::site::CompanyRecord& company,
+kv::site::Outcome readActivations(kv::site::Site& site, const kv::site::CompanyRecord& company,
                                   std::vector<kv::site::Activation>& out) {
     KvLink link = 0;
     kv::site::Outcome o = openCompanyLink(site, company, link);

@@ -15,13 +15,13 @@ namespace lxadmin {
 
 // The activation records of a company; refuses a missing database file
 // instead of creating it.
-kv::site::Outcome readActivations(const kv::site::Site& site, const kv::site::CompanyRecord& company,
+kv::site::Outcome readActivations(kv::site::Site& site, const kv::site::CompanyRecord& company,
                                   std::vector<kv::site::Activation>& out);
 
 // A link of its own (owner ADMIN) to the company's existing database (a file
 // of the site, or the PostgreSQL database of its connection string); the
 // caller closes it with kv::storage::closeLink.
-kv::site::Outcome openCompanyLink(const kv::site::Site& site, const kv::site::CompanyRecord& company,
+kv::site::Outcome openCompanyLink(kv::site::Site& site, const kv::site::CompanyRecord& company,
                                   KvLink& link);
 
 // Signs ADMIN, or user, on to the company (a password, if set, comes from
@@ -33,15 +33,21 @@ kv::site::Outcome signOnAdmin(const std::string& siteDir, const std::string& com
 // one and renamed once the site has recorded the company.
 std::string pendingDatabasePath(const std::string& finalPath);
 
-// The company's profile and home currency (2 decimals), as company create
-// writes them.
-kv::site::Outcome storeCompanyStart(KvLink link, const kv::site::CompanyRecord& company);
+// What company create writes into the company's new database, in one
+// transaction: which company of which site it holds, the company's profile
+// and home currency (2 decimals), and the tables of the purchasing, payables
+// and inventory modules that the landed-cost module works on.
+kv::site::Outcome setUpCompanyDatabase(KvLink link, kv::site::Site& site, const kv::site::CompanyRecord& company);
+
+// Undoes a company create: the site forgets the company, and its database
+// goes (the SQLite file, or every table create made on the PostgreSQL server).
+kv::site::Outcome undoCompanyCreation(kv::site::Site& site, const kv::site::CompanyRecord& company);
 
 // Completes a `company create` that was interrupted after the site recorded
 // the company: a finished SQLite database waiting under its pending name gets
 // its final one; a PostgreSQL database without any of the company's data
 // gets its profile and home currency.  completed tells whether it did.
-kv::site::Outcome completeCompanyCreation(const kv::site::Site& site, const kv::site::CompanyRecord& company,
+kv::site::Outcome completeCompanyCreation(kv::site::Site& site, const kv::site::CompanyRecord& company,
                                           bool& completed);
 
 // yyyymmdd as yyyy-mm-dd ("-" for no date).

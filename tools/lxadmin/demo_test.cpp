@@ -62,6 +62,8 @@ TEST_F(Demo, BuildsTheWholeDataSetFromScratch) {
     EXPECT_NE(built.find("Orders ready for a freight bill: PO1001, PO1002, PO1006.\n"), std::string::npos) << built;
     EXPECT_NE(built.find("  3 freight bills (entered, not posted)\n"), std::string::npos) << built;
     EXPECT_NE(built.find("as ADMIN (no password"), std::string::npos) << built;
+    // The database by the name it keeps, not that of the folder it was built in.
+    EXPECT_NE(built.find("with its database " + site + "/companies/DEMO.db;"), std::string::npos) << built;
 
     KvSession* s = nullptr;
     ASSERT_EQ(kvSignOn(site.c_str(), "DEMO", "CLERK", nullptr, &s), KV_OK) << kvLastSignOnError();

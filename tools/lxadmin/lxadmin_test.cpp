@@ -25,6 +25,18 @@ TEST_F(Lxadmin, EveryCommandHasHelpAndUsageErrorsExitTwo) {
         Outcome one = expect(0, args);
         EXPECT_EQ(one.out.rfind(std::string("Usage: lxadmin ") + words + " ", 0), 0u) << one.out;
     }
+    // Every summary of the overview starts in one column; a head too long for
+    // it stands on a line of its own.
+    const size_t commands = all.out.find("Commands:\n") + 10, end = all.out.find("\n\n", commands);
+    std::vector<std::string> lines;
+    std::istringstream list(all.out.substr(commands, end - commands));
+    for (std::string l; std::getline(list, l);) lines.push_back(l);
+    ASSERT_GT(lines.size(), 10u);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& l = lines[i];
+        if (i + 1 < lines.size() && lines[i + 1].rfind(std::string(46, ' '), 0) == 0) continue;  // a head alone
+        EXPECT_TRUE(l.size() > 46 && l[45] == ' ' && l[46] != ' ') << "out of column: " << l;
+    }
     struct Case {
         std::vector<std::string> args;
         const char* says;
@@ -167,6 +179,34 @@ TEST_F(Lxadmin, AnEmptiedCompanyFileIsRefusedNotRebuilt) {
         EXPECT_NE(r.err.find("emptied or replaced"), std::string::npos) << r.err;
     }
     EXPECT_NE(expect(0, {"show", site}).out.find("emptied or replaced"), std::string::npos);
+    EXPECT_EQ(fs::file_size(path), 0u) << "the refused file is left as it was";
+}
+
+// A company file replaced by another company's database (a wrong backup put
+// in its place) is refused naming both, as is one of the same company of
+// another site.
+TEST_F(Lxadmin, AnotherCompanysDatabaseIsRefusedWithBothNames) {
+    makeSite();
+    const std::string other = (tmp / "other").string();
+    expect(0, {"site", "create", other, "--no-password"});
+    expect(0, {"company", "create", other, "X1", "--activate"});
+    expect(0, {"company", "create", site, "X1"});
+    const std::string backup = other + "/companies/X1.db";
+    const struct {
+        const char* company;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"SAMLTD", {"holds company X1 of the site in " + other, "not company SAMLTD"}},
+        {"X1", {"holds company X1 of the site in " + other, "not this site's company X1"}},
+    };
+    for (const auto& c : cases) {
+        fs::copy_file(backup, site + "/companies/" + c.company + ".db", fs::copy_options::overwrite_existing);
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"activations", site, c.company},
+                                                      {"show", site, c.company, "costs"}}) {
+            const Outcome r = expect(1, args);
+            for (const std::string& part : c.says) EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Passwords end to end: lxadmin sets, changes and removes them and removes
 // users; sign-on then accepts exactly what was set.
+#include <cstring>
 #include <string>
 
 #include "kestav/session.h"
@@ -78,26 +79,75 @@ TEST_F(Passwords, ANewSiteRequiresThemAndTheyCanBeManaged) {
     EXPECT_NE(stillMissing.err.find("CLERK"), std::string::npos) << stillMissing.err;
 
     expect(0, {"user", "remove", site, "clerk"});
-    EXPECT_FALSE(signsOn("CLERK", nullptr));
+    EXPECT_FALSE(signsOn("CLERK", "Secret1"));
     std::string unknown = lastRefusal;
     EXPECT_FALSE(signsOn("ADMIN", "wrong"));
     EXPECT_EQ(unknown, lastRefusal) << "an unknown user and a wrong password are answered alike";
+    EXPECT_FALSE(signsOn("CLERK", nullptr));
+    unknown = lastRefusal;
+    EXPECT_FALSE(signsOn("ADMIN", nullptr));
+    EXPECT_EQ(unknown, "No password was given for user CLERK" + lastRefusal.substr(std::strlen("No password was given for user ADMIN")))
+        << "so are an unknown user and a known one without a password";
     EXPECT_EQ(expect(0, {"show", site}).out.find("CLERK"), std::string::npos);
 }
 
-TEST_F(Passwords, ActivationSignsOnWithThePasswordFromTheEnvironment) {
+// Every command that signs on takes the password from the environment, and
+// says the same when it is missing: that it is missing, and where it goes.
+TEST_F(Passwords, ACommandThatNeedsThePasswordSaysWhenItIsMissing) {
     expect(0, {"site", "create", site, "--password-stdin"}, "Adm1n\n");
     expect(0, {"company", "create", site, "SAMLTD"});
-    std::ofstream(tmp / "in") << "";
-    const auto activate = [&](const char* password) {
-        return kvtest::runProgram(tmp, {LXADMIN_PATH, "activate", site, "SAMLTD"}, tmp / "in",
+    std::ofstream(tmp / "in") << "open fb LX0300\n";
+    const auto run = [&](std::vector<std::string> args, const char* password) {
+        return kvtest::runProgram(tmp, args, tmp / "in",
                                   {{"KESTAV_PASSWORD", password ? std::optional<std::string>(password) : std::nullopt}});
     };
-    kvtest::Ran without = activate(nullptr);
-    EXPECT_EQ(without.exit, 1);
-    EXPECT_NE(without.err.find("user name or the password is wrong"), std::string::npos) << without.err;
-    kvtest::Ran with = activate("Adm1n");
+    const std::string pdf = (tmp / "bill.pdf").string();
+    const std::vector<std::vector<std::string>> commands = {
+        {LXADMIN_PATH, "activate", site, "SAMLTD"},
+        {LXADMIN_PATH, "show", site, "SAMLTD", "costs"},
+        {LXADMIN_PATH, "post", site, "SAMLTD", "FB1"},
+        {LXADMIN_PATH, "report", site, "SAMLTD", "FB1", "--pdf", pdf},
+        {LXVIEW_PATH, "--site", site, "--company", "SAMLTD"},
+    };
+    for (const auto& args : commands) {
+        const kvtest::Ran r = run(args, nullptr);
+        EXPECT_EQ(r.exit, 1) << args[1];
+        EXPECT_NE(r.err.find("No password was given for user ADMIN, who signs on with one. Give it in the "
+                             "environment variable KESTAV_PASSWORD"),
+                  std::string::npos)
+            << args[1] << ": " << r.err;
+    }
+    const kvtest::Ran with = run(commands[0], "Adm1n");
     EXPECT_EQ(with.exit, 0) << with.err;
+}
+
+// company create --activate makes the company and activates it together or
+// not at all: without ADMIN's password nothing is made, with a wrong one the
+// new company is removed again, and the same command then succeeds.
+TEST_F(Passwords, CompanyCreateWithActivationIsAllOrNothing) {
+    expect(0, {"site", "create", site, "--password-stdin"}, "Adm1n\n");
+    std::ofstream(tmp / "in") << "";
+    const auto create = [&](const char* password) {
+        return kvtest::runProgram(tmp, {LXADMIN_PATH, "company", "create", site, "SHARED", "--activate"}, tmp / "in",
+                                  {{"KESTAV_PASSWORD", password ? std::optional<std::string>(password) : std::nullopt}});
+    };
+    const struct {
+        const char* password;
+        const char* says;
+    } refusals[] = {
+        {nullptr, "No password was given for user ADMIN"},
+        {"wrong", "Company SHARED was not created: its activation failed"},
+    };
+    for (const auto& c : refusals) {
+        const kvtest::Ran r = create(c.password);
+        EXPECT_EQ(r.exit, 1) << r.out << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(expect(0, {"show", site}).out.find("SHARED"), std::string::npos) << "the site lists no company";
+        EXPECT_FALSE(fs::exists(fs::path(site) / "companies" / "SHARED.db"));
+    }
+    const kvtest::Ran made = create("Adm1n");
+    EXPECT_EQ(made.exit, 0) << made.err;
+    EXPECT_NE(made.out.find("Activated the landed-cost module"), std::string::npos) << made.out;
 }
 
 }  // namespace
