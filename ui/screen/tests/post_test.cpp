@@ -2,11 +2,13 @@
 // session, data sources, views and status window.  What posting stored is
 // read back with `lxadmin show`, a separate process on the same site.
 #include <QApplication>
+#include <functional>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QProcess>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
@@ -16,6 +18,7 @@
 #include "kestav_dblink.h"
 #include "kestav_field_edit.h"
 #include "kestav_view.h"
+#include "po_data.h"
 #include "run_program.h"
 #include "screen_fixture.h"
 
@@ -34,6 +37,8 @@ public:
     bool modal = false, closeButton = true, centered = false;
     QStringList steps, details;
     QPointer<QWidget> window;
+    // Called with each new text of the two labels, as posting shows it.
+    std::function<void(const QString&)> onText;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
@@ -57,6 +62,7 @@ protected:
                     (into->isEmpty() ? !l->text().isEmpty() : into->back() != l->text()))
                 {
                     into->append(l->text());
+                    if (onText) onText(l->text());
                     // A picture of the window while it invoices the freight.
                     if (l->text() == QLatin1String("Freight - FB5001"))
                         QTimer::singleShot(0, window, [w = window] {
@@ -254,6 +260,88 @@ TEST_F(PostTest, WhatTheScreenShowsIsStoredBeforeItIsPosted) {
     EXPECT_EQ(value(QStringLiteral("adsLXFBC"), QStringLiteral("DESC")), QStringLiteral("Ocean freight, checked"));
     EXPECT_TRUE(stored("invoices", {QStringLiteral("IDINVC"), QStringLiteral("AMTGROSDOC")})
                     .contains(QStringLiteral("IDINVC=FB5001-WRF AMTGROSDOC=175.000")));
+}
+
+// On PostgreSQL several desks post at the same instant.  A document number
+// that another desk claims while this posting runs (here: the adjustment's,
+// taken by a second session between the moment posting reads it and the
+// moment it stores the adjustment) is passed over: the posting is made again
+// with the next number, and the clerk sees only its success.
+TEST_F(PostTest, ANumberAnotherDeskTookMeanwhileIsPassedOverUnseen) {
+    if (!demo.onPostgres()) GTEST_SKIP() << "on SQLite one session writes at a time: no other desk takes a number "
+                                            "while a posting runs";
+    showBill(QStringLiteral("FB5001"));
+    StatusWatch watch;
+    int64_t taken = 0;
+    watch.onText = [&](const QString& text) {
+        if (taken || text != QLatin1String("Creating IC Adjustment for Items")) return;
+        const KvLink other = reader()->companyLink;
+        EXPECT_EQ(dbNextNumber(other, "ICADEH", 0, &taken), 0);
+        EXPECT_EQ(dbClaimNumber(other, "ICADEH", taken), 0);
+    };
+    messages.answerMessage(QMessageBox::Ok);
+    click(QStringLiteral("cmdPost"));
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(shown(), QStringList({QStringLiteral("L/X Veltran | Posting freight completed successfully.")}));
+    EXPECT_EQ(posted(), QStringLiteral("1"));
+    EXPECT_EQ(stored("adjustments", {QStringLiteral("DOCNUM"), QStringLiteral("REFERENCE")}),
+              QStringList({QStringLiteral("DOCNUM=AD000002 REFERENCE=FB5001")}));
+    EXPECT_EQ(stored("invoices", {QStringLiteral("IDINVC")}).size(), 5);
+}
+
+// Two desks, two bills posted at the same instant by two real sessions
+// (lxadmin post in two processes): both are posted, each with documents of
+// its own numbers.  The second bill covers an order of its own, so that the
+// two postings share no record but the numbers.
+TEST_F(PostTest, TwoDesksPostingAtOnceEachGetTheirOwnNumbers) {
+    if (!demo.onPostgres()) GTEST_SKIP() << "on SQLite one session writes at a time: postings follow each other";
+    po::OrderHeaderValues order;
+    order.number = "PO1100";
+    order.vendor = "SUP020";
+    order.vendorName = "Pacific Trading Corp.";
+    order.description = "Whisky for the second desk";
+    int64_t key = 0;
+    ASSERT_EQ(po::createOrder(reader()->companyLink, order, {{"WHI500", "WH1", "Single malt whisky 70cl", "V-WHI500",
+                                                               "BTL", "1", "24", "16.500"}},
+                              &key),
+              0);
+    // The second bill, entered on the screen.
+    type(QStringLiteral("fecFreightNo"), QStringLiteral("FB6000"));
+    type(QStringLiteral("fecFreightDesc"), QStringLiteral("Air freight, whisky"));
+    type(QStringLiteral("fecFreightAmt"), QStringLiteral("300"));
+    type(QStringLiteral("fecPoNumber"), QStringLiteral("PO1100"));
+    if (!ctl->adsLXFBD->unpostedRevisions()) {
+        ctl->adsLXFBH->fields()->Item(QStringLiteral("PONUMBER"))->setValue(QStringLiteral("PO1100"));
+        ASSERT_TRUE(ctl->landedCost()->DetailInsert(QStringLiteral("PO1100")));
+    }
+    type(QStringLiteral("fecTotVolume"), value(QStringLiteral("adsLXFBH"), QStringLiteral("POVOLUME")));
+    click(QStringLiteral("APP_Save_Button"));
+    ASSERT_EQ(value(QStringLiteral("adsLXFBC"), QStringLiteral("FREIGHTNO")), QStringLiteral("FB6000")) << shown().join('\n').toStdString();
+    shown();
+
+    QProcess desks[2];
+    const char* bills[2] = {"FB5001", "FB6000"};
+    for (int i = 0; i < 2; ++i)
+        desks[i].start(QStringLiteral(LXADMIN_PATH), {QStringLiteral("post"), QString::fromStdString(siteDir()),
+                                                     QStringLiteral("DEMO"), QLatin1String(bills[i])});
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(desks[i].waitForFinished(120000)) << bills[i];
+        EXPECT_EQ(desks[i].exitCode(), 0) << bills[i] << ":\n" << desks[i].readAllStandardOutput().toStdString()
+                                         << desks[i].readAllStandardError().toStdString();
+    }
+    // One receipt each, their numbers in either order.
+    QStringList numbers = stored("receipts", {QStringLiteral("RCPNUMBER")}),
+                orders = stored("receipts", {QStringLiteral("PONUMBER")});
+    numbers.sort();
+    orders.sort();
+    EXPECT_EQ(numbers, QStringList({QStringLiteral("RCPNUMBER=RC00000001"), QStringLiteral("RCPNUMBER=RC00000002"),
+                                    QStringLiteral("RCPNUMBER=RC00000003")}));
+    EXPECT_EQ(orders, QStringList({QStringLiteral("PONUMBER=PO1001"), QStringLiteral("PONUMBER=PO1004"),
+                                   QStringLiteral("PONUMBER=PO1100")}));
+    QStringList adjustments = stored("adjustments", {QStringLiteral("DOCNUM")});
+    adjustments.sort();
+    EXPECT_EQ(adjustments, QStringList({QStringLiteral("DOCNUM=AD000001"), QStringLiteral("DOCNUM=AD000002")}));
+    EXPECT_EQ(stored("invoices", {QStringLiteral("IDINVC")}).filter(QStringLiteral("FB6000-FRT")).size(), 1);
 }
 
 }  // namespace

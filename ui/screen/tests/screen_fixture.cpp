@@ -38,9 +38,9 @@ std::string deskReport(const kvtest::Ran& r) {
 ScreenFixture::ScreenFixture() {
     messages.reset();
     messages.setScripted(true);
-    const kvtest::Ran built = kvtest::runProgram(dir.path().toStdString(), {LXADMIN_PATH, "demo", siteDir()});
-    if (built.exit != 0) {
-        ADD_FAILURE() << "lxadmin demo failed:\n" << built.out << built.err;
+    if (demo.skipped()) return;
+    if (!demo.built()) {
+        ADD_FAILURE() << demo.why();
         return;
     }
     if (kvSignOn(siteDir().c_str(), "DEMO", "ADMIN", nullptr, &session) != 0) {

@@ -1,6 +1,7 @@
 // Fixture of the screen's working tests: the real control opened over a
 // fresh demo site (`lxadmin demo`: company DEMO with its vendors, items,
-// orders PO1001 and PO1002 and the unposted bills FB5001 and FB5002), signed
+// orders PO1001 and PO1002 and the unposted bills FB5001 and FB5002; on
+// SQLite, or on PostgreSQL when the run is there, see demo_site.h), signed
 // on as ADMIN, shown offscreen.  The user's actions go through the desktop's
 // own UiActions (focus, keys, leaving the control), so the same checks and
 // events run as for a clerk; message boxes are answered by the message
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "control.h"
+#include "demo_site.h"
 #include "kestav/session.h"
 #include "message_service.h"
 #include "run_program.h"
@@ -38,6 +40,10 @@ class ScreenFixture : public ::testing::Test {
 protected:
     ScreenFixture();
     ~ScreenFixture() override;
+    // A run on PostgreSQL without a server skips the test.
+    void SetUp() override {
+        if (demo.skipped()) GTEST_SKIP() << demo.why();
+    }
 
     // ---- what a user does
     // Types text into a control by name and leaves it (Tab): its checks run.
@@ -67,7 +73,7 @@ protected:
     // A second session on the same company, for reading what is stored
     // without the screen's data sources (signed off with the fixture).
     KvSession* reader();
-    std::string siteDir() const { return dir.filePath(QStringLiteral("demo")).toStdString(); }
+    std::string siteDir() const { return demo.dir(); }
     // Opens the screen (done by the constructor; again after CloseUIApp).
     void open();
     // Closes the screen and opens it again for user, signed on to DEMO with
@@ -77,6 +83,7 @@ protected:
     void lxadmin(std::vector<std::string> args);
 
     QTemporaryDir dir;
+    DemoSite demo{dir.path().toStdString()};
     KvSession* session = nullptr;  // ADMIN's session, shared with the screen
     std::unique_ptr<kv::lx2000::KESTAVLX2000UICtrl> ctl;
     kv::desk::UiActions actions{nullptr};
