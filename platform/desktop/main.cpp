@@ -80,11 +80,17 @@ int runDesktop(const Options& o, QApplication& app) {
     window.activateWindow();
     QApplication::processEvents();  // the control opens its application part as it is shown
     window.refreshFromControl();
-    if (!window.uiAppIsOpen())
-        err(QStringLiteral("the UI program %1 is not open (see the messages shown).").arg(library.programId()));
+    // A program that did not open is a failure, whatever follows: the
+    // window shows only why (and a macro has nothing to act on).
+    const bool opened = window.uiAppIsOpen();
+    if (!opened) {
+        err(QStringLiteral("the UI program %1 did not open (see the messages shown)%2.")
+                .arg(library.programId(), o.macro.isEmpty() ? QString() : QStringLiteral("; the macro was not run")));
+        status = 1;
+    }
 
     bool macroFailed = false;
-    if (!o.macro.isEmpty()) {
+    if (opened && !o.macro.isEmpty()) {
         MacroRunner runner(&window, answers.get(), out);
         const QString failure = runner.run(o.macro);
         if (!failure.isEmpty()) {
@@ -120,7 +126,7 @@ int runDesktop(const Options& o, QApplication& app) {
     }
     const int rc = app.exec();
     window.closeUi(true);  // after a close the event loop did not see (the session ends)
-    return rc;
+    return rc != 0 ? rc : status;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QString>
 #include <filesystem>
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <optional>
@@ -122,9 +123,11 @@ TEST_F(Desk, SignOnRefusalsGiveThePlatformsMessage) {
         int exit;
         const char* says;
     } cases[] = {
-        {"NOBODY", std::nullopt, 1, "The user name or the password is wrong."},
+        {"NOBODY", std::string("Secret1"), 1, "The user name or the password is wrong."},
         {"CLERK", std::string("secret1"), 1, "The user name or the password is wrong."},
-        {"CLERK", std::nullopt, 1, "The user name or the password is wrong."},
+        // Without a password, for a known user as for an unknown one: it is missing.
+        {"CLERK", std::nullopt, 1, "No password was given for user CLERK, who signs on with one."},
+        {"NOBODY", std::nullopt, 1, "No password was given for user NOBODY, who signs on with one."},
         {"CLERK", std::string("Secret1"), 0, ""},
     };
     for (const Case& c : cases) {
@@ -333,6 +336,69 @@ TEST_F(Desk, ClosingTheScreenClosesItsWindow) {
                         {}, "LX2000");
     EXPECT_EQ(r.exit, 0) << report(r);
     EXPECT_EQ(r.lines(), (std::vector<std::string>{"window true open true", "window false open false"})) << report(r);
+}
+
+// A program that does not open (company TEST has the module, but none of the
+// purchasing, payables and inventory tables the screen opens) ends lxdesk
+// with exit status 1, and the picture shows why.
+TEST_F(Desk, AProgramThatDidNotOpenExitsOne) {
+    if (!screenBuilt()) GTEST_SKIP() << "the freight bill screen (program LX2000) is not built";
+    const fs::path shot = artifacts / "lxdesk-not-open.png";
+    fs::remove(shot);
+    std::ofstream(tmp / "never.js") << "print('the macro ran');\n";
+    for (const std::vector<std::string>& extra :
+         {std::vector<std::string>{"--program", "LX2000", "--screenshot", shot.string()},
+          {"--program", "LX2000", "--run", (tmp / "never.js").string()}}) {
+        const Ran r = desk(extra);
+        EXPECT_EQ(r.exit, 1) << report(r);
+        EXPECT_TRUE(contains(r.err, "the UI program LX2000 did not open")) << report(r);
+        EXPECT_FALSE(contains(r.out, "the macro ran")) << report(r);
+    }
+    EXPECT_FALSE(QImage(QString::fromStdString(shot.string())).isNull()) << "the picture of why is saved";
+}
+
+// The README's walk-through, run as it is written (passwords from the
+// variables it names), makes a company whose freight bill screen opens
+// through lxdesk; a clerk enters a first bill there.
+TEST_F(Desk, TheReadmeWalkThroughEndsOnTheScreenOfItsCompany) {
+    if (!screenBuilt()) GTEST_SKIP() << "the freight bill screen (program LX2000) is not built";
+    std::ifstream in(fs::path(KV_SOURCE_DIR) / "README.md");
+    std::stringstream page;
+    page << in.rdbuf();
+    const std::string text = page.str(), open = "```sh\n";
+    const size_t section = text.find("## Sites, companies, users and rights");
+    ASSERT_NE(section, std::string::npos);
+    const size_t begin = text.find(open, section) + open.size(), end = text.find("```", begin);
+    ASSERT_NE(end, std::string::npos);
+    const std::string walk = text.substr(begin, end - begin);
+    ASSERT_TRUE(contains(walk, "lxdesk --site ./mysite --company SAMLTD")) << walk;
+    std::ofstream(tmp / "walk.sh") << "set -e\ncd '" << tmp.string() << "'\n" << walk;
+    const std::string bin = fs::path(LXDESK_PATH).parent_path().string();
+    const Ran r = kvtest::runProgram(tmp, {"/bin/bash", (tmp / "walk.sh").string()}, {},
+                                     {{"PATH", bin + ":" + std::getenv("PATH")},
+                                      {"ADMIN_PW", "Adm1n-pw"},
+                                      {"PW", "Cl3rk-pw"},
+                                      {"KESTAV_PASSWORD", std::nullopt},
+                                      {"KESTAV_SITE", std::nullopt},
+                                      {"KESTAV_UI_PROGRAMS", std::nullopt},
+                                      {"QT_QPA_PLATFORM", "offscreen"}});
+    ASSERT_EQ(r.exit, 0) << walk << report(r);
+    EXPECT_TRUE(contains(r.out, "Activated the landed-cost module (version 55A) in company SAMLTD")) << report(r);
+
+    // A first bill: its number, date (the session's) and volume, saved.
+    siteDir = (tmp / "mysite").string();
+    company = "SAMLTD";
+    std::ofstream(tmp / "first-bill.js") << "type('fecFreightNo', 'FB1');\n"
+                                             "type('fecFreightDesc', 'First shipment');\n"
+                                             "type('fecTotVolume', '12.5');\n"
+                                             "click('APP_Save_Button');\n";
+    const Ran entered = desk({"--program", "LX2000", "--run", (tmp / "first-bill.js").string()}, "Cl3rk-pw", "CLERK");
+    ASSERT_EQ(entered.exit, 0) << report(entered);
+    std::ofstream(tmp / "recall.js") << "type('fecFreightNo', 'FB1');\n"
+                                         "print('stored', value('adsLXFBC', 'DESC'), value('adsLXFBC', 'TOTVOL'));\n";
+    const Ran recalled = desk({"--program", "LX2000", "--run", (tmp / "recall.js").string()}, "Cl3rk-pw", "CLERK");
+    EXPECT_EQ(recalled.exit, 0) << report(recalled);
+    EXPECT_TRUE(contains(recalled.out, "stored First shipment 12.5000\n")) << report(recalled);
 }
 
 // ---- the macro page's examples ----------------------------------------------------------------
