@@ -283,8 +283,8 @@ protected:
         return runProgram(root_, args);
     }
 
-    static void expectLines(const Ran& r, const std::vector<std::string>& expected) {
-        ASSERT_EQ(r.exit, 0) << r.err;
+    static void expectLines(const Ran& r, const std::vector<std::string>& expected, int exit = 0) {
+        ASSERT_EQ(r.exit, exit) << r.err;
         const std::vector<std::string> got = r.lines();
         ASSERT_EQ(got.size(), expected.size()) << r.out;
         for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(maskMessageTexts(got[i]), expected[i]);
@@ -405,7 +405,8 @@ TEST_F(Site, FreightBillRoundTripThroughComposedViews) {
 }
 
 // Refused values and failed operations are reported with status and message
-// numbers, and the script goes on.
+// numbers, and the script goes on; the exit status says that commands were
+// refused, so that a program running the script can tell.
 TEST_F(Site, ViewRefusalsCarryTheirMessages) {
     const Ran r = lxview(
         "open ln LX0302\nput ln QTY -1\nget ln QTY\nput ln QTY -1 noverify\nverify ln\n"
@@ -422,7 +423,16 @@ TEST_F(Site, ViewRefusalsCarryTheirMessages) {
         R"({"line": 9, "command": "get fb 99", "status": 1142, "value": null, "messages": [{"number": 31002, "text": "*"}]})",
         got(10, "rights fb", "31"),
         R"({"line": 11, "command": "op fb 4242", "status": 103, "messages": [{"number": 31010, "text": "*"}]})",
-    });
+    }, 1);
+    EXPECT_EQ(r.err, "lxview: 6 commands were refused, the first at line 2\n");
+    // An update refused for want of the right is one of them; the end of a
+    // browse is none.
+    const Ran clerk = lxview("open fb LX0300\nbrowse fb \"\"\nfetch fb\nfetch fb\ninit fb\n"
+                             "put fb FREIGHTNO FB3000\ninsert fb\n", {"--user", "CLERK"});
+    EXPECT_EQ(clerk.exit, 1) << clerk.out << clerk.err;
+    EXPECT_EQ(clerk.err, "lxview: 1 command was refused, the first at line 7\n");
+    const Ran browse = lxview("open fb LX0300\nbrowse fb \"\"\nfetch fb\nfetch fb\n");
+    EXPECT_EQ(browse.exit, 0) << browse.out << browse.err;
 }
 
 // Each session has its own link: a transaction rolled back in one leaves

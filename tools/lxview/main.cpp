@@ -5,8 +5,10 @@
 //   lxview [--site DIR] --company ID [--user NAME] [--json] [SCRIPT]
 //
 // The site may also come from KESTAV_SITE; the password of the user, when it
-// has one, only from KESTAV_PASSWORD.  Exit status: 0 when the script ran to
-// its end, 2 for a usage or script error, 1 when a sign-on was refused.
+// has one, only from KESTAV_PASSWORD.  Exit status (kUsage): 0 when every
+// command of the script was done, 1 when a command was refused (the script
+// still runs to its end) or a sign-on was refused, 2 for a usage or script
+// error.
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -28,7 +30,11 @@ constexpr const char* kUsage =
     "  --company ID   the company to sign on to\n"
     "  --user NAME    the user of the session \"main\" (default ADMIN);\n"
     "                 a password is read from $KESTAV_PASSWORD\n"
-    "  --json         one JSON object per command instead of readable lines\n";
+    "  --json         one JSON object per command instead of readable lines\n"
+    "Exit status: 0 when every command was done; 1 when a command was refused (it\n"
+    "answered a stopping status with a message; the script still runs to its end,\n"
+    "and the end of a browse is no refusal) or a sign-on was refused; 2 for a usage\n"
+    "or script error (the script stops at that line).\n";
 
 // The script's form, after the commands (commands.h, tokenizer.h, output.h).
 constexpr const char* kScriptForm =
@@ -103,6 +109,7 @@ int runScript(std::istream& in, const Options& o) {
     state.takeMessages();
 
     std::string text;
+    int refused = 0, firstRefused = 0;
     for (int line = 1; std::getline(in, text); ++line) {
         const lxview::TokenizeResult t = lxview::tokenize(text);
         if (!t.error.empty()) {
@@ -122,12 +129,16 @@ int runScript(std::istream& in, const Options& o) {
         }
         std::cout << (o.json ? lxview::formatJson(result) + "\n" : lxview::formatText(result));
         std::cout.flush();
+        if (lxview::refused(result) && refused++ == 0) firstRefused = line;
     }
     if (in.bad()) {
         std::cerr << "lxview: the script could not be read to its end\n";
         return 2;
     }
-    return 0;
+    if (refused == 0) return 0;
+    std::cerr << "lxview: " << refused << (refused == 1 ? " command was" : " commands were")
+              << " refused, the first at line " << firstRefused << "\n";
+    return 1;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "kestav/status.h"
+
 namespace lxview {
 
 namespace {
@@ -38,6 +40,8 @@ void appendValue(std::string& out, const Value& v) {
 }
 
 }  // namespace
+
+bool refused(const CommandResult& r) { return kvStatusStops(r.status) && !r.messages.empty(); }
 
 std::string jsonString(const std::string& text) {
     std::string out = "\"";

@@ -49,6 +49,10 @@ struct CommandResult {
     std::vector<Message> messages;
 };
 
+// Whether the command was refused: it answered a stopping status and raised
+// a message for it (the end of a browse, 1, 1020 or 1021, raises none).
+bool refused(const CommandResult& r);
+
 // A JSON string literal for text (with its quotes).
 std::string jsonString(const std::string& text);
 
