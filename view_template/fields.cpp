@@ -375,12 +375,15 @@ KvStatus putField(Instance* inst, int32_t f, const void* value, int32_t size, bo
     unsigned char* work = e.size < sizeof small ? small : static_cast<unsigned char*>(alloca(e.size));
     const auto* in = static_cast<const unsigned char*>(value);
     if (!in) size = 0;
+    bool longerThanField = false;  // text beyond the field's size (blanks at the end do not count)
     switch (e.type) {
         case KV_TYPE_CHAR: {
             std::memset(work, ' ', e.size);
             int32_t n = 0;
             while (n < size && n < e.size && in[n] != 0) ++n;
             std::memcpy(work, in, static_cast<size_t>(n));
+            for (int32_t i = n; n == e.size && i < size && in[i] != 0 && !longerThanField; ++i)
+                longerThanField = in[i] != ' ';
             break;
         }
         case KV_TYPE_DECIMAL:
@@ -406,11 +409,14 @@ KvStatus putField(Instance* inst, int32_t f, const void* value, int32_t size, bo
             std::memcpy(work, in, static_cast<size_t>(size < e.size ? size : e.size));
             break;
     }
+    // A masked field takes no value longer than its mask: it is marked
+    // invalid rather than cut to the field's size.
     bool maskInvalid = false;
     if (isMask(vf.presentation)) {
         char mask[128];
         loadMask(inst, vf.presentation, mask, sizeof mask);
-        if (mask[0] && (maskApply(mask, work, static_cast<int16_t>(e.size)) & 2)) maskInvalid = true;
+        if (mask[0] && (longerThanField || (maskApply(mask, work, static_cast<int16_t>(e.size)) & 2)))
+            maskInvalid = true;
     }
     KvStatus status = 0;
     if (validate && !inst->unvalidated) {

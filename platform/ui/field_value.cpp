@@ -79,7 +79,9 @@ bool encodeField(const FieldMeta& meta, const QVariant& value, std::vector<unsig
     qlonglong n = 0;
     switch (meta.type) {
         case KV_TYPE_CHAR: {
-            const QByteArray text = value.toString().toUtf8();
+            QByteArray text = value.toString().toUtf8();
+            // Blanks at the end are the field's padding: they never count.
+            while (text.size() > meta.size && text.endsWith(' ')) text.chop(1);
             if (text.size() > meta.size) {
                 why = QStringLiteral("The text is longer than the %1 characters the field holds.").arg(meta.size);
                 return false;

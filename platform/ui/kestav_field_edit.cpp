@@ -133,9 +133,11 @@ void KestavFieldEditControl::rebuildEditor() {
         });
         editor_ = combo_;
     } else {
-        // Texts, numbers and dates are typed: one line each.
+        // Texts, numbers and dates are typed: one line each.  No length
+        // limit on the editor: a text longer than the field reaches the
+        // field's checks and is refused with a message (a limit would cut it
+        // without a word).
         line_ = new QLineEdit(this);
-        if (f && (t == Text)) line_->setMaxLength(f->size());
         if (t == Decimal) {
             // Any number of decimals may be typed: the view refuses what the
             // field cannot hold, with its message, rather than keys vanishing.

@@ -228,6 +228,34 @@ TEST_F(TemplateTest, PutConvertsByType) {
     EXPECT_EQ(std::vector<int>{31016}, TempSite::takeNumbers(site.session()));
 }
 
+// A value longer than its field's mask does not fit the mask: refused with
+// the mask's message, the field keeps its value; blanks at the end do not
+// count, and a field without a mask takes what fits, as before.
+TEST_F(TemplateTest, AValueLongerThanItsMaskIsRefused) {
+    View v(site.session(), "LX0300");
+    ASSERT_TRUE(v.ok());
+    ASSERT_EQ(0, v.put("FREIGHTNO", "fb-1"));
+    const std::string longest(24, 'X');
+    const struct {
+        std::string value;
+        int16_t status;
+        const char* stored;
+    } cases[] = {
+        {longest + "Y", 1140, "FB-1"},
+        {std::string(30, 'z'), 1140, "FB-1"},
+        {longest + "   ", 0, longest.c_str()},
+        {"fb-2", 0, "FB-2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::string bytes = c.value;
+        EXPECT_EQ(c.status, v.op(KV_OP_PUT, v.field("FREIGHTNO"), static_cast<intptr_t>(bytes.size()), bytes.data(),
+                                 nullptr, nullptr, 1));
+        EXPECT_EQ(v.get("FREIGHTNO"), c.stored);
+        EXPECT_EQ(TempSite::takeNumbers(site.session()), c.status ? std::vector<int>{31007} : std::vector<int>{});
+    }
+}
+
 // A wider decimal is narrowed when its value fits the field; one that does
 // not fit, or is no decimal, is refused with a message and the field keeps
 // its value (it was stored as zero).

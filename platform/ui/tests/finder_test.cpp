@@ -3,6 +3,7 @@
 // view's records, searching and returning the chosen bill number.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QValidator>
@@ -91,6 +92,29 @@ TEST_F(FieldEditTest, EditorsFitTheFieldAndStoreTheirValues) {
     form.resize(460, 200);
     form.show();
     screenshot(&form, QStringLiteral("field_edit"));
+}
+
+// A text longer than its field is refused with a message and the field keeps
+// its value: the editor never cuts it short without a word.  Blanks at the
+// end are padding and do not count.
+TEST_F(FieldEditTest, ATextLongerThanItsFieldIsRefusedNotCut) {
+    messages.setScripted(true);
+    KestavFieldEditControl* no = make("FREIGHTNO", "Freight bill");
+    auto* edit = qobject_cast<QLineEdit*>(no->editor());
+    ASSERT_NE(nullptr, edit);
+    no->setValue(QStringLiteral("FB7"));
+    edit->setText(QString(25, QLatin1Char('X')));
+    messages.answerMessage(QMessageBox::Ok);
+    EXPECT_FALSE(no->SaveValueToField());
+    const auto log = messages.takeLog();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].text.contains(QStringLiteral("longer than the 24 characters the field holds"))) << log[0].text.toStdString();
+    EXPECT_EQ(QStringLiteral("FB7"), bills->fields()->Item(QStringLiteral("FREIGHTNO"))->value().toString());
+    EXPECT_EQ(QStringLiteral("FB7"), edit->text());
+    edit->setText(QString(24, QLatin1Char('X')) + QStringLiteral("  "));
+    EXPECT_TRUE(no->SaveValueToField());
+    EXPECT_EQ(QString(24, QLatin1Char('X')), bills->fields()->Item(QStringLiteral("FREIGHTNO"))->value().toString());
+    messages.setScripted(false);
 }
 
 TEST_F(FieldEditTest, TheFinderReturnsTheChosenRecordsValue) {
