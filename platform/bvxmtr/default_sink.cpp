@@ -39,10 +39,15 @@ std::string barLine(const std::string& title, int percent, const std::string& te
     const int filled = percent * kBarWidth / 100;  // whole cells only: 100% fills the bar
     char pct[8];
     std::snprintf(pct, sizeof pct, "%3d%%", percent);
-    std::string line = title + " [" + std::string(filled, '#') + std::string(kBarWidth - filled, '-') + "] " + pct;
-    if (!text.empty()) line += " " + text;
+    std::string bar = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '-') + "] " + pct;
+    if (!text.empty()) bar += " " + text;
     // One column stays free so that the cursor never wraps to the next line.
     const size_t limit = columns > 1 ? columns - 1 : 0;
+    std::string line = title + " " + bar;
+    // Too wide: the title goes first (the text says what is being done, and
+    // the last one, "... finished", names the title again); the text is cut
+    // only when the bar and it alone do not fit.
+    if (line.size() > limit) line = bar;
     if (line.size() > limit) {
         size_t cut = limit;
         while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;

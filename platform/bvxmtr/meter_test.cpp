@@ -108,9 +108,13 @@ TEST(MeterBar, Layout) {
         {0, "", 80, "Title [--------------------]   0%"},
         {33, "tables", 80, "Title [######--------------]  33% tables"},
         {100, "done", 80, "Title [####################] 100% done"},
-        {50, "a long text", 41, "Title [##########----------]  50% a long"},
-        // A cut never splits a multi-byte character ("é" is two bytes).
-        {50, "\xC3\xA9t\xC3\xA9", 36, "Title [##########----------]  50% "},
+        // Too wide with the title: the bar and the text without it.
+        {100, "Title finished", 48, "[####################] 100% Title finished"},
+        {50, "a long text", 41, "[##########----------]  50% a long text"},
+        // Too wide even so: the text is cut, never splitting a multi-byte
+        // character ("é" is two bytes).
+        {50, "a long text", 32, "[##########----------]  50% a l"},
+        {50, "\xC3\xA9t\xC3\xA9", 33, "[##########----------]  50% \xC3\xA9t"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);

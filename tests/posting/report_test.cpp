@@ -7,6 +7,7 @@
 #include <QPrintPreviewDialog>
 #include <QTimer>
 #include <QToolBar>
+#include <regex>
 
 #include "demo_bills.h"
 #include "program_registry.h"
@@ -53,6 +54,9 @@ TEST_F(Report, PdfHoldsTheBillsFiguresAndTotals) {
                      "WIN400", "60.0000", "8.064", "8.439", "12.659", "483.840",
                      "Landed cost of each order by component"});
     EXPECT_EQ(text.find("Documents created by posting"), std::string::npos);
+    // The old price (kept with 6 decimals) beside the new one with its decimals.
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(ESP100 .* 256\.375\s+0\.000\s+461\.475 )"))) << text;
+    EXPECT_EQ(text.find(".000000"), std::string::npos) << text;
 }
 
 TEST_F(Report, PostedBillListsTheDocumentsPostingCreated) {

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
+#include <algorithm>
 #include <vector>
 
 #include "landed_cost_chart.h"
@@ -178,6 +179,23 @@ void summaryPage(Pages& pages, const ReportData& d) {
     pages.skip(chartHeight);
 }
 
+// A line's old and new price side by side with the same decimals: the new
+// price's, or more where the old price (kept with 6) has more that are not
+// zero; no digit is dropped, only zeros are added or left off.
+QPair<QString, QString> pricesAlike(const QString& oldPrice, const QString& newPrice) {
+    auto decimals = [](const QString& t) { return t.contains(QLatin1Char('.')) ? int(t.size() - t.indexOf(QLatin1Char('.')) - 1) : 0; };
+    QString trimmed = oldPrice;
+    const int want = decimals(newPrice);
+    while (decimals(trimmed) > want && trimmed.endsWith(QLatin1Char('0'))) trimmed.chop(1);
+    if (trimmed.endsWith(QLatin1Char('.'))) trimmed.chop(1);
+    const int places = std::max(decimals(trimmed), want);
+    auto padded = [&](QString t) {
+        if (places > 0 && !t.contains(QLatin1Char('.'))) t += QLatin1Char('.');
+        return t + QString(places - decimals(t), QLatin1Char('0'));
+    };
+    return {padded(trimmed), padded(newPrice)};
+}
+
 void linePages(Pages& pages, const ReportData& d) {
     const std::vector<Column> cols = {
         {"Line", 36, false},      {"Item", 74, false},    {"Qty", 62, true},      {"Unit", 44, false},
@@ -192,10 +210,11 @@ void linePages(Pages& pages, const ReportData& d) {
         QList<QStringList> rows;
         for (const FieldRecord& l : order.lines) {
             const Components c = lineComponents(l);
+            const auto [oldPrice, newPrice] = pricesAlike(l.text("OLDSPRICE"), l.text("BASEPRICE"));
             rows << QStringList{l.text("LINENO"),       l.text("ITEMNO"),    l.text("SQTY"),       l.text("STOCKUNIT"),
                                 l.text("COST"),         c.value[Cost].text(3), c.value[Freight].text(3),
                                 c.value[Charges].text(3), c.value[Duty].text(3), c.value[Insurance].text(3),
-                                c.value[Excise].text(3), l.text("NEWCOST"),   l.text("OLDSPRICE"), l.text("BASEPRICE"),
+                                c.value[Excise].text(3), l.text("NEWCOST"),   oldPrice,             newPrice,
                                 c.total().text(3)};
         }
         const Components& t = d.orderTotals[i];
