@@ -5,7 +5,7 @@
 //   lxview [--site DIR] --company ID [--user NAME] [--json] [SCRIPT]
 //
 // The site may also come from KESTAV_SITE; the password of the user, when it
-// has one, only from KESTAV_PASSWORD.  Exit status (kUsage): 0 when every
+// has one, only from KESTAV_PASSWORD.  Exit status (kScriptForm): 0 when every
 // command of the script was done, 1 when a command was refused (the script
 // still runs to its end) or a sign-on was refused, 2 for a usage or script
 // error.
@@ -30,11 +30,7 @@ constexpr const char* kUsage =
     "  --company ID   the company to sign on to\n"
     "  --user NAME    the user of the session \"main\" (default ADMIN);\n"
     "                 a password is read from $KESTAV_PASSWORD\n"
-    "  --json         one JSON object per command instead of readable lines\n"
-    "Exit status: 0 when every command was done; 1 when a command was refused (it\n"
-    "answered a stopping status with a message; the script still runs to its end,\n"
-    "and the end of a browse is no refusal) or a sign-on was refused; 2 for a usage\n"
-    "or script error (the script stops at that line).\n";
+    "  --json         one JSON object per command instead of readable lines\n";
 
 // The script's form, after the commands (commands.h, tokenizer.h, output.h).
 constexpr const char* kScriptForm =
@@ -44,8 +40,10 @@ constexpr const char* kScriptForm =
     "FIELD is a field name or number. Each command prints its line number, the command,\n"
     "its status and value, then the messages it raised:\n"
     "  12 get fb FREIGHTNO -> 0 \"FB1001\"\n"
-    "Exit status: 0 when the script ran to its end, 2 for a usage or script error,\n"
-    "1 when a sign-on was refused.\n";
+    "Exit status: 0 when every command was done; 1 when a command was refused (it\n"
+    "answered a stopping status with a message; the script still runs to its end, and\n"
+    "the end of a browse is no refusal) or a sign-on was refused; 2 for a usage or\n"
+    "script error (the script stops at that line).\n";
 
 struct Options {
     lxview::Settings settings;
