@@ -453,7 +453,7 @@ TEST_F(Site, SessionsAndTransactions) {
         ok(14, "session main"), got(15, "exists po", "0"),
         R"({"line": 16, "command": "commit", "status": 227, "messages": []})",
         ok(17, "session other"), ok(18, "close po"), ok(19, "open fb LX0300"), got(20, "rights fb", "8"),
-    });
+    }, 1);
 }
 
 struct ScriptErrorCase {

@@ -179,7 +179,8 @@ TEST_F(RightsOfEveryView, AReaderWritesNothingThroughAnyView) {
             tried.push_back(w.command);
         }
         const Ran r = lxview("READER", script + "close v\n");
-        ASSERT_EQ(r.exit, 0) << id << ": " << r.err;
+        // Every write refused: the exit status says so.
+        ASSERT_EQ(r.exit, tried.empty() ? 0 : 1) << id << ": " << r.err;
         const std::vector<std::string> lines = r.lines();
         ASSERT_EQ(lines.size(), 4 + tried.size()) << r.out;
         for (size_t i = 0; i < tried.size(); ++i) {
