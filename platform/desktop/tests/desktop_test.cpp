@@ -385,20 +385,20 @@ TEST_F(Desk, TheReadmeWalkThroughEndsOnTheScreenOfItsCompany) {
     ASSERT_EQ(r.exit, 0) << walk << report(r);
     EXPECT_TRUE(contains(r.out, "Activated the landed-cost module (version 55A) in company SAMLTD")) << report(r);
 
-    // A first bill: its number, date (the session's) and volume, saved.
+    // A first bill: its number and date (the session's), with a description,
+    // saved; its volume comes from the lines of the orders added later.
     siteDir = (tmp / "mysite").string();
     company = "SAMLTD";
     std::ofstream(tmp / "first-bill.js") << "type('fecFreightNo', 'FB1');\n"
                                              "type('fecFreightDesc', 'First shipment');\n"
-                                             "type('fecTotVolume', '12.5');\n"
                                              "click('APP_Save_Button');\n";
     const Ran entered = desk({"--program", "LX2000", "--run", (tmp / "first-bill.js").string()}, "Cl3rk-pw", "CLERK");
     ASSERT_EQ(entered.exit, 0) << report(entered);
     std::ofstream(tmp / "recall.js") << "type('fecFreightNo', 'FB1');\n"
-                                         "print('stored', value('adsLXFBC', 'DESC'), value('adsLXFBC', 'TOTVOL'));\n";
+                                         "print('stored', value('adsLXFBC', 'DESC'), value('adsLXFBC', 'FREIGHTDT'));\n";
     const Ran recalled = desk({"--program", "LX2000", "--run", (tmp / "recall.js").string()}, "Cl3rk-pw", "CLERK");
     EXPECT_EQ(recalled.exit, 0) << report(recalled);
-    EXPECT_TRUE(contains(recalled.out, "stored First shipment 12.5000\n")) << report(recalled);
+    EXPECT_TRUE(contains(recalled.out, "stored First shipment 2026-12-13\n")) << report(recalled);
 }
 
 // ---- the macro page's examples ----------------------------------------------------------------

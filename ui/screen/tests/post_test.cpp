@@ -314,7 +314,6 @@ TEST_F(PostTest, TwoDesksPostingAtOnceEachGetTheirOwnNumbers) {
         ctl->adsLXFBH->fields()->Item(QStringLiteral("PONUMBER"))->setValue(QStringLiteral("PO1100"));
         ASSERT_TRUE(ctl->landedCost()->DetailInsert(QStringLiteral("PO1100")));
     }
-    type(QStringLiteral("fecTotVolume"), value(QStringLiteral("adsLXFBH"), QStringLiteral("POVOLUME")));
     click(QStringLiteral("APP_Save_Button"));
     ASSERT_EQ(value(QStringLiteral("adsLXFBC"), QStringLiteral("FREIGHTNO")), QStringLiteral("FB6000")) << shown().join('\n').toStdString();
     shown();
