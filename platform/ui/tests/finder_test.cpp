@@ -103,7 +103,7 @@ TEST_F(FieldEditTest, ATextLongerThanItsFieldIsRefusedNotCut) {
     auto* edit = qobject_cast<QLineEdit*>(no->editor());
     ASSERT_NE(nullptr, edit);
     no->setValue(QStringLiteral("FB7"));
-    edit->setText(QString(25, QLatin1Char('X')));
+    no->setText(QString(25, QLatin1Char('X')));
     messages.answerMessage(QMessageBox::Ok);
     EXPECT_FALSE(no->SaveValueToField());
     const auto log = messages.takeLog();
@@ -111,7 +111,7 @@ TEST_F(FieldEditTest, ATextLongerThanItsFieldIsRefusedNotCut) {
     EXPECT_TRUE(log[0].text.contains(QStringLiteral("longer than the 24 characters the field holds"))) << log[0].text.toStdString();
     EXPECT_EQ(QStringLiteral("FB7"), bills->fields()->Item(QStringLiteral("FREIGHTNO"))->value().toString());
     EXPECT_EQ(QStringLiteral("FB7"), edit->text());
-    edit->setText(QString(24, QLatin1Char('X')) + QStringLiteral("  "));
+    no->setText(QString(24, QLatin1Char('X')) + QStringLiteral("  "));
     EXPECT_TRUE(no->SaveValueToField());
     EXPECT_EQ(QString(24, QLatin1Char('X')), bills->fields()->Item(QStringLiteral("FREIGHTNO"))->value().toString());
     messages.setScripted(false);
