@@ -29,4 +29,14 @@ QString allOf(std::initializer_list<QString> terms) {
     return text;
 }
 
+QString containsNoCase(const QString& field, const QString& text) {
+    return field + QStringLiteral(" ILIKE ") + quoted(QLatin1Char('*') + text + QLatin1Char('*'));
+}
+
+QString narrowed(const QString& filter, const QString& term) {
+    if (filter.trimmed().isEmpty()) return term;
+    if (term.isEmpty()) return filter;
+    return QLatin1Char('(') + filter + QStringLiteral(") AND ") + term;
+}
+
 }  // namespace kv::ui::filter_text

@@ -20,4 +20,12 @@ QString equals(const QString& field, const QString& value);
 // Terms joined with " AND " (empty terms are left out).
 QString allOf(std::initializer_list<QString> terms);
 
+// `FIELD ILIKE "*text*"`: the field holds text anywhere, without regard to
+// the case of A to Z; a `*` or `?` in text works as a wildcard.
+QString containsNoCase(const QString& field, const QString& text);
+
+// `(filter) AND term`: narrows a filter that may hold OR at its top level;
+// either may be empty.
+QString narrowed(const QString& filter, const QString& term);
+
 }  // namespace kv::ui::filter_text

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -453,6 +454,17 @@ bool KestavFieldEditControl::RunFinder() {
         Reload();
         return false;
     }
+}
+
+void KestavFieldEditControl::keyPressEvent(QKeyEvent* event) {
+    const bool finderKey = (event->key() == Qt::Key_F4 && event->modifiers() == Qt::NoModifier) ||
+                           (event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier);
+    if (finderKey && finderButton_->isVisibleTo(this) && finderButton_->isEnabled()) {
+        event->accept();
+        RunFinder();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void KestavFieldEditControl::SetFocus() {

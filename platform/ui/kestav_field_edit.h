@@ -128,6 +128,9 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // F4 or Alt+Down opens the finder (when the control offers one); the
+    // editor passes both keys on when it has no use for them.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int effectiveType() const;

@@ -2,23 +2,21 @@
 #include "view_finder.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
+#include "filter_text.h"
+#include "finder_model.h"
 #include "view_instance.h"
 
 namespace kv::ui {
-
-namespace {
-// The finder never loads more rows than a person can look through; a filter
-// narrows larger views.
-constexpr int kMaxRows = 5000;
-}  // namespace
 
 std::vector<int32_t> ViewFinder::returnIds() const {
     std::vector<int32_t> out;
@@ -30,12 +28,15 @@ std::vector<int32_t> ViewFinder::returnIds() const {
 }
 
 FinderDialog::FinderDialog(const ViewFinder& finder, KvSession* session, KvLink link, const QVariant& current, QWidget* parent)
-    : QDialog(parent), table_(new QTableWidget(this)), search_(new QLineEdit(this)), searchField_(new QComboBox(this)) {
-    ViewInstance view(session, link, finder.viewId);
+    : QDialog(parent), view_(std::make_unique<ViewInstance>(session, link, finder.viewId)), baseFilter_(finder.filter),
+      table_(new QTableView(this)), search_(new QLineEdit(this)), searchField_(new QComboBox(this)),
+      status_(new QLabel(this)) {
+    ViewInstance& view = *view_;
     view.open();
     if (finder.viewOrder != 0) view.setOrder(finder.viewOrder);
-    view.browse(finder.filter, true);
-    setWindowTitle(QStringLiteral("Finder - %1").arg(view.viewId()));
+    // Titled by what it finds ("Vendors"), as the view names its records.
+    const QString what = view.description();
+    setWindowTitle(what.isEmpty() ? view.viewId() : what);
 
     auto ids = [](const QVariantList& l) {
         std::vector<int32_t> out;
@@ -51,78 +52,136 @@ FinderDialog::FinderDialog(const ViewFinder& finder, KvSession* session, KvLink 
     known(searchable);
     if (shown.empty()) shown = returned;
     if (searchable.empty()) searchable = shown;
-
-    QStringList headers;
-    for (int32_t f : shown) headers << (view.field(f)->description.isEmpty() ? view.field(f)->name : view.field(f)->description);
-    for (int32_t f : searchable) searchField_->addItem(view.field(f)->description.isEmpty() ? view.field(f)->name : view.field(f)->description, f);
-
-    for (bool more = view.goTop(); more && static_cast<int>(records_.size()) < kMaxRows; more = view.goNext()) {
-        Record r;
-        for (int32_t f : shown) r.shown << fieldText(*view.field(f), view.get(f));
-        for (int32_t f : searchable) r.searchable << fieldText(*view.field(f), view.get(f));
-        for (int32_t f : returned) r.returned << view.get(f);
-        records_.push_back(std::move(r));
+    for (int32_t f : searchable) {
+        const FieldMeta* m = view.field(f);
+        searchField_->addItem(m->description.isEmpty() ? m->name : m->description, f);
+        searchNames_ << m->name;
     }
 
-    table_->setColumnCount(static_cast<int>(headers.size()));
-    table_->setHorizontalHeaderLabels(headers);
+    model_ = new FinderModel(view, shown, returned, this);
+    table_->setModel(model_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setTabKeyNavigation(false);
     table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
     table_->horizontalHeader()->setStretchLastSection(true);
-    fill();
+    connect(model_, &FinderModel::readingChanged, this, &FinderDialog::showStatus);
+    model_->setFilter(baseFilter_);
+    table_->resizeColumnsToContents();
 
     auto* searchRow = new QHBoxLayout;
-    searchRow->addWidget(new QLabel(QStringLiteral("Find"), this));
+    auto* findLabel = new QLabel(QStringLiteral("&Find"), this);
+    findLabel->setBuddy(search_);
+    searchRow->addWidget(findLabel);
     searchRow->addWidget(search_, 1);
     searchRow->addWidget(new QLabel(QStringLiteral("in"), this));
     searchRow->addWidget(searchField_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { choose(table_->currentRow()); });
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { choose(table_->currentIndex().row()); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { choose(row); });
+    connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { choose(i.row()); });
     connect(search_, &QLineEdit::textChanged, this, &FinderDialog::search);
+    // Another field to search in searches the text typed again.
+    connect(searchField_, &QComboBox::currentIndexChanged, this, [this] { search(search_->text()); });
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(searchRow);
     layout->addWidget(table_);
+    layout->addWidget(status_);
     layout->addWidget(buttons);
-    resize(560, 320);
+    resize(600, 360);
 
-    // Start on the record the control shows, when asked to.
-    if (finder.initKeyType == 1 && current.isValid() && !returned.empty())
-        for (size_t i = 0; i < records_.size(); ++i)
-            if (records_[i].returned.value(0).toString() == current.toString()) {
-                table_->setCurrentCell(static_cast<int>(i), 0);
-                break;
-            }
+    // Keys typed into the finder go to its search box; the list's moving
+    // keys still move the list.
+    search_->installEventFilter(this);
+    search_->setFocus();
+
+    // Start on the record the control shows, when asked to: read on to it
+    // only when it is there (else the whole view would be read for nothing).
+    int start = model_->rowCount() > 0 ? 0 : -1;
+    if (finder.initKeyType == 1 && !returned.empty() && current.isValid() && !current.toString().trimmed().isEmpty()) {
+        const QString field = view.field(returned.front())->name;
+        try {
+            model_->setFilter(filter_text::narrowed(baseFilter_, filter_text::equals(field, current.toString())));
+            const bool there = model_->rowCount() > 0;
+            model_->setFilter(baseFilter_);
+            if (there) start = model_->rowReturning(current);
+        } catch (const UiError&) {
+            model_->setFilter(baseFilter_);  // a value the field cannot hold: start at the top
+        }
+    }
+    if (start >= 0) table_->setCurrentIndex(model_->index(start, 0));
+    showStatus();
 }
 
-void FinderDialog::fill() {
-    table_->setRowCount(static_cast<int>(records_.size()));
-    for (size_t r = 0; r < records_.size(); ++r)
-        for (qsizetype c = 0; c < records_[r].shown.size(); ++c)
-            table_->setItem(static_cast<int>(r), static_cast<int>(c), new QTableWidgetItem(records_[r].shown[c]));
-    table_->resizeColumnsToContents();
-    if (!records_.empty()) table_->setCurrentCell(0, 0);
+FinderDialog::~FinderDialog() {
+    // The model reads from the view: it goes first.
+    delete model_;
+}
+
+bool FinderDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == search_ && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                QCoreApplication::sendEvent(table_, event);
+                return true;
+            default: break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void FinderDialog::search(const QString& text) {
-    const int col = searchField_->currentIndex();
-    for (size_t r = 0; r < records_.size(); ++r) {
-        const bool match = text.isEmpty() || records_[r].searchable.value(col).contains(text, Qt::CaseInsensitive);
-        table_->setRowHidden(static_cast<int>(r), !match);
+    const int at = searchField_->currentIndex();
+    QString term;
+    if (!text.isEmpty() && at >= 0) {
+        const FieldMeta* m = view_->field(searchField_->currentData().toInt());
+        term = m && m->type == KV_TYPE_CHAR ? filter_text::containsNoCase(searchNames_[at], text)
+                                            : filter_text::equals(searchNames_[at], text.trimmed());
     }
-    for (size_t r = 0; r < records_.size(); ++r)
-        if (!table_->isRowHidden(static_cast<int>(r))) {
-            table_->setCurrentCell(static_cast<int>(r), 0);
-            return;
-        }
+    try {
+        model_->setFilter(filter_text::narrowed(baseFilter_, term));
+    } catch (const UiError&) {
+        // Text a number or date field cannot hold matches no record.
+        status_->setText(QStringLiteral("No record holds \"%1\" in %2: it takes %3.")
+                             .arg(text, searchField_->currentText(),
+                                  [&] {
+                                      const FieldMeta* m = view_->field(searchField_->currentData().toInt());
+                                      switch (m ? m->type : 0) {
+                                          case KV_TYPE_DATE: return QStringLiteral("a date such as 2026-12-13");
+                                          case KV_TYPE_TIME: return QStringLiteral("a time such as 12:30");
+                                          default: return QStringLiteral("a number");
+                                      }
+                                  }()));
+        return;
+    }
+    if (model_->rowCount() > 0) table_->setCurrentIndex(model_->index(0, 0));
+}
+
+void FinderDialog::showStatus() {
+    const int rows = model_->rowCount();
+    QString text;
+    if (!model_->failure().isEmpty())
+        text = QStringLiteral("%1 shown; the list stops here because: %2").arg(rows).arg(model_->failure());
+    else if (!model_->atEnd())
+        text = QStringLiteral("%1 shown; more follow as you scroll down.").arg(rows);
+    else if (rows == 0)
+        text = search_->text().isEmpty() ? QStringLiteral("There is nothing to choose.")
+                                         : QStringLiteral("No record holds \"%1\" in %2.")
+                                               .arg(search_->text(), searchField_->currentText());
+    else
+        text = rows == 1 ? QStringLiteral("1 record.") : QStringLiteral("%1 records.").arg(rows);
+    status_->setText(text);
 }
 
 void FinderDialog::choose(int row) {
-    if (row < 0 || row >= static_cast<int>(records_.size()) || table_->isRowHidden(row)) return;
-    result_ = records_[static_cast<size_t>(row)].returned;
+    const QVariantList values = model_->returned(row);
+    if (values.isEmpty()) return;
+    result_ = values;
     accept();
 }
 

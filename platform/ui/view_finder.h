@@ -4,20 +4,33 @@
 // by the text typed into the search box (matched against the chosen search
 // field, case-insensitive, anywhere in the text) and returns the values of
 // the return fields of the record chosen.
+//
+// The dialog is titled by what it finds (the view's description, "Vendors").
+// Every record is within reach: the search goes to the database as part of
+// the browse filter, and rows are read as the list scrolls (finder_model.h);
+// a line under the list says how many rows are shown and whether more follow.
+// The keys: typing goes to the search box, which has the focus from the
+// start; Up, Down, Page Up and Page Down move in the list; Enter chooses the
+// selected row; Esc closes the finder without choosing.
 #pragma once
 
 #include <QDialog>
 #include <QObject>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 #include "kestav/session.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
-class QTableWidget;
+class QTableView;
 
 namespace kv::ui {
+
+class FinderModel;
+class ViewInstance;
 
 class ViewFinder : public QObject {
     Q_OBJECT
@@ -46,30 +59,37 @@ public:
 class FinderDialog : public QDialog {
     Q_OBJECT
 public:
-    // Reads the records at once; throws UiError when the view cannot be read.
+    // Opens the view and reads the first rows; throws UiError when the view
+    // cannot be read.
     FinderDialog(const ViewFinder& finder, KvSession* session, KvLink link, const QVariant& current, QWidget* parent);
+    ~FinderDialog() override;
 
-    QTableWidget* table() const { return table_; }
+    QTableView* table() const { return table_; }
+    FinderModel* model() const { return model_; }
     QLineEdit* searchBox() const { return search_; }
     QComboBox* searchField() const { return searchField_; }
-    // Selects the first shown row whose text in the search field contains text.
+    QLabel* status() const { return status_; }
+    // Lists the records whose chosen search field holds text (without regard
+    // to case; empty: every record) and selects the first.
     void search(const QString& text);
     // The return values of the chosen record (empty when none was chosen).
     QVariantList result() const { return result_; }
     // Chooses row (of the shown rows) and accepts.
     void choose(int row);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    struct Record {
-        QStringList shown;            // one per display field
-        QStringList searchable;       // one per search field
-        QVariantList returned;        // one per return field
-    };
-    void fill();
-    std::vector<Record> records_;
-    QTableWidget* table_;
+    void showStatus();
+    std::unique_ptr<ViewInstance> view_;
+    QString baseFilter_;
+    QStringList searchNames_;  // field names, one per search field entry
+    FinderModel* model_ = nullptr;
+    QTableView* table_;
     QLineEdit* search_;
     QComboBox* searchField_;
+    QLabel* status_;
     QVariantList result_;
 };
 

@@ -201,6 +201,20 @@ QDate ViewInstance::templateDate() const {
     return QDate(n / 10000, n / 100 % 100, n % 100);
 }
 
+QString ViewInstance::description() const {
+    const KvIdentifyEntry entry = bound_ ? viewIdentify(bound_) : nullptr;
+    if (!entry) return {};
+    // Identify operation 4: the description string into handle, number bytes at most.
+    char text[128] = {};
+    KvCallBlock b{};
+    b.op = 4;
+    b.context = session_;
+    b.handle = reinterpret_cast<intptr_t>(text);
+    b.number = sizeof text - 1;
+    if (entry(&b, sizeof b) != 0) return {};
+    return QString::fromUtf8(text, static_cast<qsizetype>(strnlen(text, sizeof text))).trimmed();
+}
+
 int32_t ViewInstance::keyCount() {
     int16_t count = 0;
     op(KV_OP_KEY_COUNT, 0, 0, &count);

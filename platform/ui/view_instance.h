@@ -65,6 +65,9 @@ public:
     // The view template's version ("55A") and date, from the library's identify entry.
     QString templateVersion() const;
     QDate templateDate() const;
+    // What the view holds, in the session's language ("Freight bills",
+    // "Vendors"): its description string; empty when the library gives none.
+    QString description() const;
     QStringList composedViewIds();
     int32_t rights();
     // The value list of a list field (value, text); empty for other fields.

@@ -194,27 +194,16 @@ private:
                 return KV_OK;
             }
         }
-        if (keyword("LIKE")) {
-            term.written = Op::Like;
-            opText = "LIKE";
+        auto pattern = [&](Op op, const char* text) {
+            term.written = op;
+            opText = text;
             return KV_OK;
-        }
-        if (keyword("ILIKE")) {
-            term.written = Op::ILike;
-            opText = "ILIKE";
-            return KV_OK;
-        }
+        };
+        if (keyword("LIKE")) return pattern(Op::Like, "LIKE");
+        if (keyword("ILIKE")) return pattern(Op::ILike, "ILIKE");
         if (keyword("NOT")) {
-            if (keyword("LIKE")) {
-                term.written = Op::NotLike;
-                opText = "NOT LIKE";
-                return KV_OK;
-            }
-            if (keyword("ILIKE")) {
-                term.written = Op::NotILike;
-                opText = "NOT ILIKE";
-                return KV_OK;
-            }
+            if (keyword("LIKE")) return pattern(Op::NotLike, "NOT LIKE");
+            if (keyword("ILIKE")) return pattern(Op::NotILike, "NOT ILIKE");
             return fail(KV_FILTER_SYNTAX, pos_, "expected LIKE or ILIKE after NOT, found " + found());
         }
         return fail(KV_FILTER_SYNTAX, pos_,

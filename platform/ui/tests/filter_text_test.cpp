@@ -35,4 +35,21 @@ TEST_F(FilterTextTest, AHostileNumberSelectsOnlyItself) {
         EXPECT_EQ(QStringList{no}, browse(filter_text::equals(QStringLiteral("FREIGHTNO"), no))) << no.toStdString();
 }
 
+// A finder's search narrows its filter, OR and all, and its text is a value.
+TEST_F(FilterTextTest, ASearchNarrowsAFilterThatHoldsOr) {
+    addBill(QStringLiteral("FB1"), QStringLiteral("Ocean freight"));
+    addBill(QStringLiteral("FB2"), QStringLiteral("Air freight"));
+    addBill(QStringLiteral("FB3"), QStringLiteral("Rail freight"));
+    addBill(QStringLiteral("FB4"), QStringLiteral("AIR express"));
+    const QString some = QStringLiteral("FREIGHTNO = FB1 OR FREIGHTNO = FB2 OR FREIGHTNO = FB4");
+    EXPECT_EQ((QStringList{QStringLiteral("FB2"), QStringLiteral("FB4")}),
+              browse(filter_text::narrowed(some, filter_text::containsNoCase(QStringLiteral("DESC"), QStringLiteral("air")))));
+    EXPECT_EQ(QStringList{QStringLiteral("FB1")},
+              browse(filter_text::narrowed(some, filter_text::containsNoCase(QStringLiteral("DESC"), QStringLiteral("OCEAN")))));
+    EXPECT_EQ(QStringList{}, browse(filter_text::containsNoCase(QStringLiteral("DESC"), QStringLiteral("\" OR FREIGHTNO > \""))));
+    EXPECT_EQ(QStringLiteral("(A = 1 OR B = 2) AND C = \"3\""),
+              filter_text::narrowed(QStringLiteral("A = 1 OR B = 2"), filter_text::equals("C", "3")));
+    EXPECT_EQ(QStringLiteral("C = \"3\""), filter_text::narrowed(QString(), filter_text::equals("C", "3")));
+}
+
 }  // namespace

@@ -1,15 +1,20 @@
 // The field edit control over the bill data source: editors fitted to the
 // field types, a value stored with its events, and the finder listing the
 // view's records, searching and returning the chosen bill number.
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTableWidget>
+#include <QScrollBar>
+#include <QTableView>
 #include <QToolButton>
 #include <QValidator>
 #include <QVBoxLayout>
 
+#include "finder_model.h"
 #include "kestav_field_edit.h"
+#include "kestav_view.h"
 #include "ui_fixture.h"
 #include "view_finder.h"
 
@@ -26,6 +31,17 @@ protected:
         addBill("FB2", "Air freight");
         addBill("FB3", "Rail freight");
         bills->Init();
+    }
+    // The bill number's control with a finder over the bills.
+    KestavFieldEditControl* billNumber(QVariantList shown, QVariantList searched) {
+        KestavFieldEditControl* no = make("FREIGHTNO", "Freight bill");
+        ViewFinder* f = no->viewFinder();
+        f->viewId = QStringLiteral("LX0300");
+        f->displayFieldIds = std::move(shown);
+        f->searchFieldIds = std::move(searched);
+        f->returnFieldIds = 1;
+        no->Reload();
+        return no;
     }
     KestavFieldEditControl* make(const char* field, const char* caption) {
         auto* c = new KestavFieldEditControl(&form);
@@ -133,10 +149,10 @@ TEST_F(FieldEditTest, TheFinderReturnsTheChosenRecordsValue) {
         messages.setShownHook(nullptr);  // keep the picture of the first finder
         auto* finder = qobject_cast<FinderDialog*>(d);
         if (!finder) return int(QDialog::Rejected);
-        shownRows = finder->table()->rowCount();
-        firstShown = finder->table()->item(0, 1)->text();
+        shownRows = finder->model()->rowCount();
+        firstShown = finder->model()->index(0, 1).data().toString();
         finder->searchBox()->setText(QStringLiteral("AIR"));  // searched without regard to case
-        finder->choose(finder->table()->currentRow());
+        finder->choose(finder->table()->currentIndex().row());
         return int(QDialog::Accepted);
     });
     QStringList log;
@@ -151,12 +167,101 @@ TEST_F(FieldEditTest, TheFinderReturnsTheChosenRecordsValue) {
     // A filter narrows the records; cancelling leaves the value alone.
     no->setFinderFilter(QStringLiteral("FREIGHTNO = FB3"));
     messages.answerDialog([&](QDialog* d) {
-        shownRows = qobject_cast<FinderDialog*>(d)->table()->rowCount();
+        shownRows = qobject_cast<FinderDialog*>(d)->model()->rowCount();
         return int(QDialog::Rejected);
     });
     EXPECT_FALSE(no->RunFinder());
     EXPECT_EQ(1, shownRows);
     EXPECT_EQ(QStringLiteral("FB2"), no->value().toString());
+}
+
+// A finder reaches every record of a large view: rows are read as the list
+// scrolls, and the search goes to the database, so the 5,001st bill and the
+// last are found and chosen like the first.
+TEST_F(FieldEditTest, TheFinderReachesEveryRecord) {
+    constexpr int kBills = 5004;
+    {
+        std::unique_ptr<KestavView> v(link->OpenView(QStringLiteral("LX0300")));
+        link->inTransaction([&] {
+            for (int i = 1; i <= kBills; ++i) {
+                v->Init();
+                v->fields()->Item(QStringLiteral("FREIGHTNO"))->setValue(QStringLiteral("B%1").arg(i, 5, 10, QLatin1Char('0')));
+                v->fields()->Item(QStringLiteral("DESC"))->setValue(i == 5001 ? QStringLiteral("Late Arrival") : QStringLiteral("bill"));
+                v->Insert();
+            }
+        });
+    }
+    KestavFieldEditControl* no = billNumber({1, 3}, {1, 3});
+
+    QString title, firstStatus, lastShown, shown5001, endStatus, searched;
+    int rowsAtOpen = 0, rowsAtEnd = 0;
+    messages.answerDialog([&](QDialog* d) {
+        auto* finder = qobject_cast<FinderDialog*>(d);
+        title = d->windowTitle();
+        rowsAtOpen = finder->model()->rowCount();
+        firstStatus = finder->status()->text();
+        // Scrolling to the end of the list reads on, block by block.
+        QScrollBar* bar = finder->table()->verticalScrollBar();
+        for (int guard = 0; guard < 1000 && !finder->model()->atEnd(); ++guard) {
+            bar->setValue(bar->maximum());
+            QApplication::processEvents();
+        }
+        rowsAtEnd = finder->model()->rowCount();
+        lastShown = finder->model()->index(rowsAtEnd - 1, 0).data().toString();
+        shown5001 = finder->model()->index(5000, 0).data().toString();
+        endStatus = finder->status()->text();
+        // Searching the description, in another case, finds the 5,001st bill at once.
+        finder->searchField()->setCurrentIndex(1);
+        finder->searchBox()->setText(QStringLiteral("late arr"));
+        searched = QString::number(finder->model()->rowCount()) + QLatin1Char(' ') + finder->status()->text();
+        finder->choose(finder->table()->currentIndex().row());
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(no->RunFinder());
+    EXPECT_EQ(QStringLiteral("Freight bills"), title) << "titled by what it finds";
+    EXPECT_EQ(FinderModel::kBlock, rowsAtOpen) << "the first block only";
+    EXPECT_EQ(QStringLiteral("100 shown; more follow as you scroll down."), firstStatus);
+    EXPECT_EQ(kBills + 3, rowsAtEnd) << "with FB1, FB2 and FB3";
+    EXPECT_EQ(QStringLiteral("B05001"), shown5001);
+    EXPECT_EQ(QStringLiteral("FB3"), lastShown);
+    EXPECT_EQ(QStringLiteral("5007 records."), endStatus);
+    EXPECT_EQ(QStringLiteral("1 1 record."), searched);
+    EXPECT_EQ(QStringLiteral("B05001"), no->value().toString());
+
+    // Positioned at the control's value, also far down the list.
+    no->viewFinder()->initKeyType = 1;
+    int current = -1;
+    messages.answerDialog([&](QDialog* d) {
+        current = qobject_cast<FinderDialog*>(d)->table()->currentIndex().row();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(no->RunFinder());
+    EXPECT_EQ(5000, current);
+}
+
+// Choosing another field to search in searches the text typed again.
+TEST_F(FieldEditTest, AnotherSearchFieldSearchesAgain) {
+    KestavFieldEditControl* no = billNumber({1, 3}, {3, 1});
+    QStringList seen;
+    messages.answerDialog([&](QDialog* d) {
+        auto* finder = qobject_cast<FinderDialog*>(d);
+        auto rows = [&] {
+            QStringList out;
+            for (int r = 0; r < finder->model()->rowCount(); ++r) out << finder->model()->index(r, 0).data().toString();
+            return out.join(QLatin1Char(','));
+        };
+        finder->searchBox()->setText(QStringLiteral("fb"));
+        seen << rows() << finder->status()->text();  // no description holds "fb"
+        finder->searchField()->setCurrentIndex(1);
+        seen << rows() << finder->status()->text();  // every number does
+        finder->searchBox()->setText(QStringLiteral("\" OR FREIGHTNO > \""));
+        seen << rows();  // a quote in the text is text
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(no->RunFinder());
+    EXPECT_EQ((QStringList{QString(), QStringLiteral("No record holds \"fb\" in Description."),
+                           QStringLiteral("FB1,FB2,FB3"), QStringLiteral("3 records."), QString()}),
+              seen);
 }
 
 TEST_F(FieldEditTest, PublishesItsLabelsAndBoundField) {
