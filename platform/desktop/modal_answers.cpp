@@ -69,7 +69,10 @@ QString ModalAnswers::takeProblem() {
 bool ModalAnswers::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
-        if (w->isWindow() && (qobject_cast<QMessageBox*>(w) || (qobject_cast<QDialog*>(w) && w->isModal()))) {
+        // A dialog that runs its own loop: a modal one, or a drop-down (a finder).
+        const bool answerable =
+            qobject_cast<QDialog*>(w) && (w->isModal() || w->windowType() == Qt::Popup);
+        if (w->isWindow() && (qobject_cast<QMessageBox*>(w) || answerable)) {
             // Answered from inside the window's own loop, once it runs.
             QPointer<QWidget> window(w);
             QTimer::singleShot(0, this, [this, window] {

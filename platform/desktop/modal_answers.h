@@ -1,5 +1,5 @@
 // Answers the modal windows of an unattended run (a macro, or a run without a
-// display): every message box and modal dialog that opens is answered from
+// display): every message box, modal dialog and drop-down dialog (a finder) that opens is answered from
 // inside its own loop with the next queued answer, or, when none is queued,
 // with its default button (a dialog with Escape).  Each window, its text and
 // the answer are written to the output, and an answer taken by default says

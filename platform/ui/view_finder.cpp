@@ -4,11 +4,16 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QSizeGrip>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -85,12 +90,36 @@ FinderDialog::FinderDialog(const ViewFinder& finder, KvSession* session, KvLink 
     connect(search_, &QLineEdit::textChanged, this, &FinderDialog::search);
     // Another field to search in searches the text typed again.
     connect(searchField_, &QComboBox::currentIndexChanged, this, [this] { search(search_->text()); });
-    auto* layout = new QVBoxLayout(this);
+    auto* heading = new QLabel(windowTitle(), this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(status_, 1);
+    bottom->addWidget(buttons);
+    bottom->addWidget(new QSizeGrip(this), 0, Qt::AlignBottom | Qt::AlignRight);
+    auto* frame = new QFrame(this);
+    frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+    auto* layout = new QVBoxLayout(frame);
+    layout->addWidget(heading);
     layout->addLayout(searchRow);
     layout->addWidget(table_);
-    layout->addWidget(status_);
-    layout->addWidget(buttons);
+    layout->addLayout(bottom);
     resize(600, 360);
+    // A drop-down under the field that opened it, as a list box's: while it
+    // is open every key goes to it, also those typed before it showed (a
+    // modal window would lose them to the window it blocks), and a click
+    // outside closes it.  Its title is the heading inside.
+    setWindowFlags(Qt::Popup);
+    const QRect screen = (parent ? parent->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    QPoint at = parent ? parent->mapToGlobal(QPoint(0, parent->height())) : screen.center() - rect().center();
+    if (parent && at.y() + height() > screen.bottom()) at.setY(parent->mapToGlobal(QPoint(0, 0)).y() - height());
+    at.setX(qBound(screen.left(), at.x(), qMax(screen.left(), screen.right() - width())));
+    at.setY(qMax(screen.top(), at.y()));
+    move(at);
 
     // Keys typed into the finder go to its search box; the list's moving
     // keys still move the list.
@@ -176,6 +205,16 @@ void FinderDialog::showStatus() {
     else
         text = rows == 1 ? QStringLiteral("1 record.") : QStringLiteral("%1 records.").arg(rows);
     status_->setText(text);
+}
+
+int FinderDialog::exec() {
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    setResult(Rejected);
+    show();
+    search_->setFocus(Qt::PopupFocusReason);
+    if (isVisible()) loop.exec(QEventLoop::DialogExec);
+    return QDialog::result();
 }
 
 void FinderDialog::choose(int row) {

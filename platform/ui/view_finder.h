@@ -5,7 +5,9 @@
 // field, case-insensitive, anywhere in the text) and returns the values of
 // the return fields of the record chosen.
 //
-// The dialog is titled by what it finds (the view's description, "Vendors").
+// The dialog is titled by what it finds (the view's description, "Vendors"),
+// a drop-down under the field that opens it (a popup window, not a modal
+// one: keys typed while it opens reach it, a click outside closes it).
 // Every record is within reach: the search goes to the database as part of
 // the browse filter, and rows are read as the list scrolls (finder_model.h);
 // a line under the list says how many rows are shown and whether more follow.
@@ -76,6 +78,11 @@ public:
     QVariantList result() const { return result_; }
     // Chooses row (of the shown rows) and accepts.
     void choose(int row);
+    // Shows the finder and answers when it is closed (Accepted or
+    // Rejected).  Not as a modal window: a modal window blocks the window
+    // below it, and the keys typed into that one while the finder opens
+    // would be lost; a drop-down takes every key of the application.
+    int exec() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
