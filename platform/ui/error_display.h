@@ -1,5 +1,8 @@
 // The session error display: a window listing the errors pending in a
-// session (severity, number, text, source).  Showing it clears the list.
+// session (severity, number, text, source), each message in full (wrapped),
+// a message without a number of its own with none.  Showing it clears the
+// list.  An error reported without any pending is shown in a message box
+// whose text is the error's description alone, its number in the title.
 #pragma once
 
 #include <QDialog>
@@ -25,6 +28,9 @@ namespace errordisplay {
 // and clears them; answers whether it showed any.
 bool show(KvSession* session, QWidget* parent = nullptr);
 QString severityText(int severity);
+// The title of a box that reports one error: title and the error's number
+// ("Error 1036"); title alone for number 0.
+QString errorTitle(const QString& title, int number);
 }  // namespace errordisplay
 
 }  // namespace kv::ui

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include "error_display.h"
 #include "error_format.h"
 #include "resource_library.h"
 #include "ui_services.h"
@@ -37,9 +38,10 @@ std::optional<ErrorInfo> stdKestavErrorHandler(const std::optional<ErrorInfo>& p
                 m.text = kNoResources;
                 m.title = QStringLiteral("Error");
             } else {
-                m.title = common->string(102);
-                m.text = common->string(103) + QString::number(pending->number) + common->string(104) + kCrLf +
-                         kCrLf + pending->description;
+                // Only the sentence the user can act on; the error's number
+                // is in the title ("Error 1036"), for whoever supports them.
+                m.title = kv::ui::errordisplay::errorTitle(common->string(102), pending->number);
+                m.text = pending->description;
                 m.buttons = kBtnOk | kBtnHelp;
                 m.helpFile = pending->helpFile;
                 m.helpContext = pending->helpContext;

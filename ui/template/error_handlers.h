@@ -25,8 +25,8 @@ void closeSplashScreenOf(QObject* uiControl);
 
 // The general handler: closes the host's splash screen, lets the session
 // error display show what is pending and, when it showed nothing and
-// showMessage is set, shows the error (common texts 102 title; 103, number,
-// 104, two line breaks, description).  Answers none when there was no error
+// showMessage is set, shows the error: its description alone, under the title
+// common text 102 followed by the error's number.  Answers none when there was no error
 // or swallow is set, else the error unchanged.
 std::optional<ErrorInfo> stdKestavErrorHandler(const std::optional<ErrorInfo>& pending, QObject* uiControl,
                                                QObject* session, const ResourceLibrary* common, bool showMessage,

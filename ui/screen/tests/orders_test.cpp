@@ -22,6 +22,7 @@
 #include "kestav_field_edit.h"
 #include "kestav_view.h"
 #include "kestav_view_list.h"
+#include "run_program.h"
 #include "screen_fixture.h"
 #include "view_harness.h"
 
@@ -337,14 +338,29 @@ TEST_F(OrdersTest, RefreshIsRefusedWhileLinesAreNotSaved) {
     ASSERT_TRUE(grid()->EditCell(rowOf(QStringLiteral("ESP100")), kQty, QStringLiteral("7")));
     type(QStringLiteral("fecFreightAmt"), QStringLiteral("2400"));
     shown();
+    readNextErrors();
     click(QStringLiteral("cmdRefresh"));
-    const QStringList told = shown();
-    ASSERT_EQ(1, told.size());
-    EXPECT_TRUE(told[0].contains(QStringLiteral("Save the bill first"))) << told[0].toStdString();
+    // The screen's own message, by its number, and nothing before it.
+    EXPECT_EQ(QStringList{QStringLiteral("4571 ") + text(4571)}, errors);
+    EXPECT_TRUE(text(4571).contains(QStringLiteral("Save the bill first")));
+    EXPECT_EQ(QStringList{QStringLiteral("Errors | ")}, shown()) << "the error display only";
     EXPECT_EQ(nullptr, QApplication::overrideCursor());
     EXPECT_EQ(freight, stored("LX0302", esp, "TOTALFRGHT"));
     EXPECT_EQ(qty, stored("LX0302", esp, "QTY"));
     EXPECT_TRUE(ctl->adsLXFBD->unpostedRevisions());  // the clerk's edit is still there
+}
+
+TEST_F(OrdersTest, RefreshOfAPostedBillIsRefusedWithTheScreensMessage) {
+    const kvtest::Ran posted = kvtest::runProgram(dir.path().toStdString(), {LXADMIN_PATH, "post", siteDir(), "DEMO", "FB5001"});
+    ASSERT_EQ(0, posted.exit) << posted.out << posted.err;
+    openBill(QStringLiteral("FB5001"));
+    shown();
+    readNextErrors();
+    click(QStringLiteral("cmdRefresh"));
+    EXPECT_EQ(QStringList{QStringLiteral("4570 Freight bill FB5001 is posted: its figures are those it was posted "
+                                         "with, and Refresh does not compute them again.")},
+              errors);
+    EXPECT_EQ(QStringList{QStringLiteral("Errors | ")}, shown()) << "no box saying an operation failed";
 }
 
 // ---- reading the grid ------------------------------------------------------------------------

@@ -181,7 +181,7 @@ TEST_F(PostTest, PostsTheBillWithItsStatusWindowAndShowsItPostedInViewMode) {
     QStringList errors;
     readErrorDisplay(errors);
     ASSERT_TRUE(QMetaObject::invokeMethod(ctl.get(), "PostingLCU"));
-    EXPECT_EQ(errors, QStringList({QStringLiteral("0 Freight bill FB5001 has been posted already; it cannot be "
+    EXPECT_EQ(errors, QStringList({QStringLiteral(" Freight bill FB5001 has been posted already; it cannot be "
                                                   "posted again.")}));
     EXPECT_EQ(stored("invoices", invoiceFields), invoices);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -195,13 +195,13 @@ TEST_F(PostTest, ARefusedBillShowsItsReasonsAndWritesNothing) {
     const struct {
         const char* field;
         const char* value;
-        QStringList reasons;  // number and start of each text shown
+        QStringList reasons;  // number (none for a message without one) and start of each text shown
     } cases[] = {
         // No freight, and the lines still carry the freight of before.
         {"FREIGHTAMT", "0",
-         {"4556 ", "0 Freight bill FB5001 does not add up: its lines carry 1200.000 of freight, the bill 0.000."}},
-        {"WARFVEND", "", {"0 Incorrect Procedure. Warf vendor cannot be blank when there is Warf amount."}},
-        {"DELIVEND", "OLD900", {"0 Vendor OLD900, who bills the delivery of freight bill FB5001, is inactive"}},
+         {"4556 ", " Freight bill FB5001 does not add up: its lines carry 1200.000 of freight, the bill 0.000."}},
+        {"WARFVEND", "", {" Incorrect Procedure. Warf vendor cannot be blank when there is Warf amount."}},
+        {"DELIVEND", "OLD900", {" Vendor OLD900, who bills the delivery of freight bill FB5001, is inactive"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);

@@ -218,7 +218,7 @@ TEST_F(CustomizeBoxTest, AStoredNameTheUiNoLongerHasIsReportedAndTheRestHidden) 
     applySavedCustomizations(target);
     const auto log = messages.takeLog();
     ASSERT_EQ(1, log.size()) << "one message, for the one unknown name";
-    EXPECT_EQ(QStringLiteral("Error"), log[0].title);
+    EXPECT_TRUE(log[0].title.startsWith(QStringLiteral("Error"))) << log[0].title.toStdString();
     EXPECT_TRUE(log[0].text.contains(QStringLiteral("\"cmdGone\""))) << log[0].text.toStdString();
     EXPECT_TRUE(post->isHidden());
     EXPECT_TRUE(total->isHidden());

@@ -68,8 +68,8 @@ TEST_F(PlatformServicesTest, TheStdHandlerShowsTheSessionsPendingErrors) {
     EXPECT_TRUE(stdKestavErrorHandler(err, nullptr, s, res.common(), true, false)) << "passed on";
     log = messages.takeLog();
     ASSERT_EQ(3, log.size());
-    EXPECT_EQ(QStringLiteral("Error"), log[0].title);
-    EXPECT_TRUE(log[0].text.startsWith(QStringLiteral("The operation failed with error number 4502."))) << log[0].text.toStdString();
+    EXPECT_EQ(QStringLiteral("Error 4502"), log[0].title);
+    EXPECT_EQ(QStringLiteral("Vendor V1 is on hold."), log[0].text);
     EXPECT_EQ(QStringLiteral("help"), log[1].kind);
     EXPECT_FALSE(log[1].unanswered) << "the help page was shown";
     ASSERT_NE(nullptr, kv::ui::help::viewer());

@@ -195,9 +195,8 @@ TEST(StdErrorHandler, ShowsWithCommonTextsAndPassesOn) {
     EXPECT_EQ(host.closed, 1);
     EXPECT_EQ(s.sessionShows, 1);
     ASSERT_EQ(s.messages.size(), 1);
-    EXPECT_EQ(s.messages[0].title, QStringLiteral("Error"));
-    EXPECT_EQ(s.messages[0].text,
-              QStringLiteral("The operation failed with error number 1036.\r\n\r\nThe link failed."));
+    EXPECT_EQ(s.messages[0].title, QStringLiteral("Error 1036"));
+    EXPECT_EQ(s.messages[0].text, QStringLiteral("The link failed.")) << "only the sentence a user can act on";
     EXPECT_EQ(s.messages[0].icon, MessageIcon::Critical);
     EXPECT_EQ(s.messages[0].helpContext, 10010);
 }
