@@ -20,7 +20,6 @@ fi
 # Open the freight bill screen on company DEMO in the desktop, signed on as
 # ADMIN (the demo site requires no passwords), on the demo's first bill.
 # Without a display it runs offscreen and saves a picture of the screen.
-export KESTAV_HELP="$PWD/resources/help/"
 macro=$(mktemp --suffix=.js)
 trap 'rm -f "$macro"' EXIT
 cat > "$macro" <<'JS'

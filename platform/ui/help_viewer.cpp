@@ -1,10 +1,12 @@
 // The platform help viewer (see help_viewer.h).
 #include "help_viewer.h"
 
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -45,6 +47,43 @@ QString insideFolder(const QDir& folder, const QString& page) {
     return path.startsWith(root) && QFileInfo(path).isFile() ? path : QString();
 }
 
+// The pages, pictures and style sheets of one help folder, and nothing else:
+// every source and resource outside the folder is refused.
+class HelpBrowser : public QTextBrowser {
+public:
+    explicit HelpBrowser(QWidget* parent) : QTextBrowser(parent) {}
+
+    void setFolder(const QString& folder) { root_ = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + QLatin1Char('/'); }
+    // The local file a link of the current page names, when it lies inside
+    // the folder; empty otherwise.
+    QString inside(const QUrl& link) const {
+        if (root_.size() <= 1) return {};
+        const QUrl url = current_.isValid() ? current_.resolved(link) : link;
+        if (!url.isLocalFile()) return {};
+        const QString path = QDir::cleanPath(url.toLocalFile());
+        return path.startsWith(root_) && QFileInfo(path).isFile() ? path : QString();
+    }
+
+protected:
+    void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override {
+        const QString path = inside(name);
+        if (path.isEmpty()) return;
+        QUrl url = QUrl::fromLocalFile(path);
+        url.setFragment(name.fragment());
+        current_ = url;
+        QTextBrowser::doSetSource(url, type);
+    }
+    QVariant loadResource(int type, const QUrl& name) override {
+        const QString path = inside(name);
+        if (path.isEmpty()) return {};
+        return QTextBrowser::loadResource(type, QUrl::fromLocalFile(path));
+    }
+
+private:
+    QString root_;
+    QUrl current_;
+};
+
 }  // namespace
 
 QString help::folderOf(const QString& helpFile) {
@@ -72,11 +111,21 @@ bool help::hasPage(const QString& helpFile, int context) {
            !insideFolder(folder, QString::number(context) + QStringLiteral(".html")).isEmpty();
 }
 
-HelpViewer::HelpViewer(QWidget* parent) : QDialog(parent), browser_(new QTextBrowser(this)) {
+std::function<bool(const QUrl&)>& HelpViewer::externalOpener() {
+    static std::function<bool(const QUrl&)> opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return opener;
+}
+
+HelpViewer::HelpViewer(QWidget* parent)
+    : QDialog(parent), browser_(new HelpBrowser(this)), note_(new QLabel(this)) {
     setWindowTitle(QStringLiteral("Help"));
     setModal(false);
-    browser_->setOpenLinks(true);
+    // Links are followed here, by the rules in help_viewer.h.
+    browser_->setOpenLinks(false);
     browser_->setOpenExternalLinks(false);
+    connect(browser_, &QTextBrowser::anchorClicked, this, &HelpViewer::openLink);
+    note_->setWordWrap(true);
+    note_->hide();
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     auto* back = buttons->addButton(QStringLiteral("&Back"), QDialogButtonBox::ActionRole);
     connect(back, &QPushButton::clicked, browser_, &QTextBrowser::backward);
@@ -85,14 +134,40 @@ HelpViewer::HelpViewer(QWidget* parent) : QDialog(parent), browser_(new QTextBro
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(browser_);
+    layout->addWidget(note_);
     layout->addWidget(buttons);
     resize(640, 480);
+}
+
+QString HelpViewer::refusal() const { return note_->isHidden() ? QString() : note_->text(); }
+
+void HelpViewer::openLink(const QUrl& link) {
+    auto* browser = static_cast<HelpBrowser*>(browser_);
+    note_->clear();
+    note_->hide();
+    if (link.scheme() == QLatin1String("http") || link.scheme() == QLatin1String("https")) {
+        if (!externalOpener()(link)) {
+            note_->setText(QStringLiteral("The web page %1 could not be opened in your browser.").arg(link.toString()));
+            note_->show();
+        }
+        return;
+    }
+    if (link.isRelative() && link.path().isEmpty() && link.hasFragment()) {
+        browser_->scrollToAnchor(link.fragment());
+        return;
+    }
+    if (browser->inside(link).isEmpty()) {
+        note_->setText(QStringLiteral("This link leads outside the help and is not opened: %1").arg(link.toString()));
+        note_->show();
+        return;
+    }
+    browser_->setSource(link);
 }
 
 bool HelpViewer::showContext(const QString& helpFile, int context) {
     const QUrl page = help::pageFor(helpFile, context);
     if (page.isEmpty()) return false;
-    browser_->setSearchPaths({help::folderOf(helpFile)});
+    static_cast<HelpBrowser*>(browser_)->setFolder(help::folderOf(helpFile));
     browser_->setSource(page);
     helpFile_ = helpFile;
     context_ = context;

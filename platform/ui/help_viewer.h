@@ -14,12 +14,20 @@
 // A context no map lists opens "<context>.html" when the folder has it;
 // context 0, and a context without a page, open index.html.  A page
 // outside the folder (absolute, "..") is never opened.
+//
+// Links: a link to a page, picture or anchor inside the help folder is
+// followed in the viewer; an http or https link opens in the system's
+// browser; every other link (a file outside the folder, "../", file://,
+// other schemes) is not followed, and the viewer says so.  Pictures and
+// style sheets are read from inside the folder only.
 #pragma once
 
 #include <QDialog>
 #include <QPointer>
 #include <QUrl>
+#include <functional>
 
+class QLabel;
 class QTextBrowser;
 
 namespace kv::ui {
@@ -37,9 +45,18 @@ public:
     QString helpFile() const { return helpFile_; }
     int helpContext() const { return context_; }
     QTextBrowser* browser() const { return browser_; }
+    // What the viewer said about the last link it did not follow (empty when
+    // it followed it).
+    QString refusal() const;
+    // Follows a link as a click on it does (tests).
+    void openLink(const QUrl& link);
+
+    // How http and https links reach the system's browser (tests replace it).
+    static std::function<bool(const QUrl&)>& externalOpener();
 
 private:
     QTextBrowser* browser_;
+    QLabel* note_;
     QString helpFile_;
     int context_ = 0;
 };

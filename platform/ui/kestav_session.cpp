@@ -1,7 +1,10 @@
 // KestavSession and KestavSessionMgr (see kestav_session.h).
 #include "kestav_session.h"
 
+#include <dlfcn.h>
+
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QUuid>
 
@@ -42,11 +45,24 @@ QString KestavSession::languageCode() const {
     return code.isEmpty() ? QStringLiteral("ENG") : code;
 }
 
-// Help pages live in the site's help folder unless KESTAV_HELP names another.
+// Help pages: the folder KESTAV_HELP names; else the site's own help folder,
+// when it has one; else the help installed beside the programs (the help/
+// folder beside this library, where the build and an installation put it).
 QString KestavSession::helpLocation() const {
     const QByteArray env = qgetenv("KESTAV_HELP");
-    const QString dir = env.isEmpty() ? QDir(siteDir_).filePath(QStringLiteral("help")) : QString::fromLocal8Bit(env);
+    QString dir = QString::fromLocal8Bit(env);
+    if (dir.isEmpty()) {
+        dir = QDir(siteDir_).filePath(QStringLiteral("help"));
+        if (siteDir_.isEmpty() || !QFileInfo(dir).isDir()) dir = installedHelp();
+    }
     return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+}
+
+QString KestavSession::installedHelp() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&KestavSession::installedHelp), &info) && info.dli_fname)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteDir().filePath(QStringLiteral("help"));
+    return QStringLiteral("help");
 }
 
 KestavDBLink* KestavSession::OpenDBLink(int type, int flags) {

@@ -48,6 +48,8 @@ public:
     QString userId() const;
     QString languageCode() const;
     QString helpLocation() const;
+    // The help installed beside the programs: help/ beside this library.
+    static QString installedHelp();
     QString siteDir() const { return siteDir_; }
 
     // A new link to the company: type 1 (company), flags 0 (read/write).

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 
 #include "control_props.h"
+#include "help_contexts.h"
 #include "kestav_datasource.h"
 #include "kestav_dblink.h"
 #include "kestav_field_edit.h"
@@ -372,6 +373,7 @@ void KESTAVLX2000UICtrl::buildControls() {
     cmdPrint = button(nullptr, "cmdPrint", 442, buttonsTop, 100);
     APP_Close_Button = button(findChild<QPushButton*>(QStringLiteral("APP_Close_Button")), "APP_Close_Button",
                               kDesignWidth - 110, buttonsTop, 100);
+    applyHelpContexts(this);
 }
 
 void KESTAVLX2000UICtrl::connectHandlers() {

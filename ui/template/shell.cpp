@@ -388,18 +388,28 @@ int KestavUiShell::showMessage(int icon, const QString& title, const QString& te
     QMessageBox::StandardButtons b = buttons == kButtonsYesNoCancel
                                          ? (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
                                          : QMessageBox::StandardButtons(QMessageBox::Ok);
-    const bool withHelp = helpContext != 0 && !helpFile_.isEmpty();
-    if (withHelp) b |= QMessageBox::Help;
+    const bool offerHelp = helpContext != 0 && !helpFile_.isEmpty();
+    if (offerHelp) b |= QMessageBox::Help;
     return MessageService::instance().message(this, boxIcon(icon), title, text, b, QMessageBox::NoButton,
-                                              withHelp ? helpFile_ : QString(), helpContext);
+                                              offerHelp ? helpFile_ : QString(), helpContext);
 }
 
+// An error without a help file of its own gets the UI's, at its context or,
+// without one, at the page on messages: a Help button always has a page.
 void KestavUiShell::reportError(const UiError& e, bool show) {
-    stdKestavErrorHandler(e.info(), this, session_.data(), res_.common(), show, true);
+    stdKestavErrorHandler(withHelp(e.info()), this, session_.data(), res_.common(), show, true);
 }
 
 void KestavUiShell::reportError(const std::exception& e, bool show) {
-    stdKestavErrorHandler(errorInfoOf(e), this, session_.data(), res_.common(), show, true);
+    stdKestavErrorHandler(withHelp(errorInfoOf(e)), this, session_.data(), res_.common(), show, true);
+}
+
+kv::ui::ErrorInfo KestavUiShell::withHelp(kv::ui::ErrorInfo info) const {
+    if (info.helpFile.isEmpty() && !helpFile_.isEmpty()) {
+        info.helpFile = helpFile_;
+        if (info.helpContext == 0 || !kv::ui::help::hasPage(helpFile_, info.helpContext)) info.helpContext = kHelpMessages;
+    }
+    return info;
 }
 
 // Loads the libraries of the session's language (opening) or of the user's

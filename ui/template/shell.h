@@ -83,6 +83,9 @@ enum ShellHelpContext : int {
     kHelpNoAccess = 10040,
     kHelpResizeInfo = 10050,
     kHelpSaveChanges = 10080,
+    // An error reported without a help page of its own: the page on
+    // messages and the error display.
+    kHelpMessages = 10090,
 };
 
 class KestavUiShell : public QWidget {
@@ -268,6 +271,9 @@ public:
     // Reports an error through the standard handler (shown or not), swallowed.
     void reportError(const UiError& e, bool show);
     void reportError(const std::exception& e, bool show);
+    // The error with the UI's help file when it has none of its own (at its
+    // context when the help has a page for it, else at kHelpMessages).
+    kv::ui::ErrorInfo withHelp(kv::ui::ErrorInfo info) const;
 
 signals:
     // Events, in the order of the event interface.

@@ -1,10 +1,13 @@
 // The help viewer: pages found by help context through the folder's maps,
 // the shipped pages, and a message box's Help button opening the viewer at
 // the box's context through the message service.
+#include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
 
 #include "help_viewer.h"
@@ -101,6 +104,58 @@ TEST_F(HelpViewerTest, HelpInAMessageBoxOpensTheViewerAtItsContextAndTheBoxStays
     EXPECT_TRUE(help::show(helpFile, 0));
     EXPECT_EQ(v, help::viewer());
     EXPECT_TRUE(v->browser()->toPlainText().contains(QStringLiteral("Contents")));
+}
+
+// Links leave the help folder only for web pages, which open in the system's
+// browser: "../", file:// and other schemes are not followed.  Clicked with
+// the mouse, as a reader does.
+TEST_F(HelpViewerTest, LinksStayInsideTheHelpFolder) {
+    const QString outside = dir.filePath(QStringLiteral("outside.html"));
+    const QString site = dir.filePath(QStringLiteral("site.db"));
+    write(site, "SQLite format 3");
+    const QByteArray links =
+        "<html><body><p><a href=\"140.html\">closing</a></p><p><a href=\"../outside.html\">up</a></p>"
+        "<p><a href=\"" + QUrl::fromLocalFile(site).toString().toUtf8() + "\">database</a></p>"
+        "<p><a href=\"https://example.org/landed-cost\">web</a></p><p><a href=\"ftp://example.org/x\">ftp</a></p>"
+        "<p><a href=\"#top\">anchor</a></p><img src=\"../outside.png\"></body></html>";
+    write(dir.filePath(QStringLiteral("LX55AENG/links.html")), links);
+    write(dir.filePath(QStringLiteral("LX55AENG/contexts-links.tsv")), "700\tlinks.html\n");
+    QList<QUrl> opened;
+    HelpViewer::externalOpener() = [&](const QUrl& u) {
+        opened << u;
+        return true;
+    };
+    ASSERT_TRUE(help::show(helpFile, 700));
+    HelpViewer* v = help::viewer();
+    ASSERT_NE(nullptr, v);
+    v->resize(640, 480);
+    QApplication::processEvents();
+    const QUrl start = v->browser()->source();
+    auto click = [&](const QString& text) {
+        v->showContext(helpFile, 700);
+        QTextCursor c = v->browser()->document()->find(text);
+        EXPECT_FALSE(c.isNull()) << text.toStdString();
+        c.setPosition(c.selectionStart() + 1);
+        const QPoint at = v->browser()->cursorRect(c).center();
+        QTest::mouseClick(v->browser()->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        return QDir(dir.path()).relativeFilePath(v->browser()->source().toLocalFile());
+    };
+    EXPECT_EQ(QStringLiteral("LX55AENG/140.html"), click(QStringLiteral("closing"))) << "inside: followed";
+    EXPECT_EQ(QString(), v->refusal());
+    for (const char* away : {"up", "database", "ftp"}) {
+        EXPECT_EQ(QStringLiteral("LX55AENG/links.html"), click(QLatin1String(away))) << away << ": not followed";
+        EXPECT_TRUE(v->refusal().startsWith(QStringLiteral("This link leads outside the help and is not opened"))) << away;
+    }
+    EXPECT_EQ(QStringLiteral("LX55AENG/links.html"), click(QStringLiteral("web")));
+    EXPECT_EQ(QList<QUrl>{QUrl(QStringLiteral("https://example.org/landed-cost"))}, opened) << "the browser got the web page";
+    EXPECT_EQ(QStringLiteral("LX55AENG/links.html"), click(QStringLiteral("anchor"))) << "an anchor of the page";
+    HelpViewer::externalOpener() = [](const QUrl& u) { return QDesktopServices::openUrl(u); };
+    // Nothing outside the folder is read as a page, whatever asks for it.
+    v->showContext(helpFile, 700);
+    v->browser()->setSource(QUrl::fromLocalFile(outside));
+    EXPECT_EQ(start, v->browser()->source());
+    EXPECT_FALSE(v->browser()->toPlainText().contains(QStringLiteral("not help")));
 }
 
 }  // namespace
