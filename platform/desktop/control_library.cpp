@@ -46,6 +46,11 @@ ControlLibrary::ControlLibrary(const QString& programId) : programId_(programId.
                       QStringLiteral("The UI control library %1 cannot be loaded: %2").arg(file, loader_.errorString()));
 }
 
+bool ControlLibrary::isControlLibrary(const QString& file) {
+    QPluginLoader probe(file);
+    return probe.metaData().value(QStringLiteral("IID")).toString() == QLatin1String(KestavUiPlugin_iid);
+}
+
 // The library is left loaded: Qt unloads plugins when the application ends,
 // after every widget it made is gone.
 ControlLibrary::~ControlLibrary() = default;

@@ -30,6 +30,11 @@ public:
     // A new control under parent; throws UiError when the library makes none.
     QWidget* createControl(QWidget* parent);
 
+    // Whether file declares itself a UI control library (read from its
+    // metadata, without running any of its code).  A program library
+    // (kvUiProgramRun, program_registry.h) does not.
+    static bool isControlLibrary(const QString& file);
+
 private:
     QString programId_;
     QPluginLoader loader_;

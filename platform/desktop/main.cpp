@@ -1,8 +1,11 @@
 // lxdesk, the desktop: signs a user on, opens a UI program's control in a
 // window and, for automation, runs a macro on it (options.h, docs/macros.md).
+// A program that is no embeddable control (a report, the profile
+// maintenance) runs modally in its own window on the desktop's session.
 // Exit status 0 when everything ran, 1 on a refusal or failure (the reason
 // on the error output), 2 for a wrong command line.
 #include <QApplication>
+#include <QFileInfo>
 #include <QThreadPool>
 #include <QWidget>
 #include <cstdio>
@@ -13,6 +16,9 @@
 #include "control_library.h"
 #include "host_window.h"
 #include "kestav_session.h"
+#include "kv_list.h"
+#include "modal_ui_host.h"
+#include "program_registry.h"
 #include "macro_runner.h"
 #include "message_service.h"
 #include "modal_answers.h"
@@ -45,6 +51,21 @@ public:
         return kv::ui::KestavSessionMgr::makeHandle(site, QString::fromLatin1(session_->company),
                                                     QString::fromLatin1(session_->user), token_);
     }
+    // Runs a UI program modally on this session, as a UI launches one
+    // (launch information, modal UI host); answers its return text.
+    QString runModal(const QString& site, const QString& program, const QStringList& parameters) const {
+        QString list;
+        for (const QString& p : parameters) {
+            const qsizetype eq = p.indexOf(QLatin1Char('='));
+            list += kv::ui::kvlist::pair(p.left(eq).trimmed(), p.mid(eq + 1));
+        }
+        kv::ui::KestavSession lent(session_, site, false);
+        kv::ui::KestavModalUIHost host;
+        host.Init(lent.LaunchInfo(program, list), QString());
+        const QString returned = host.RunModal(nullptr);
+        host.End();
+        return returned;
+    }
 
 private:
     KvSession* session_;
@@ -63,15 +84,30 @@ int runDesktop(const Options& o, QApplication& app) {
     if (unattended) answers = std::make_unique<ModalAnswers>(out);
 
     std::unique_ptr<ControlLibrary> loaded;
+    bool modal = false;
     try {
-        loaded = std::make_unique<ControlLibrary>(o.program);
+        // A program of the registry that is not a control library (or one
+        // registered in the process) runs modally.
+        const kv::ui::UiLaunch launch = kv::ui::programs::resolve(o.program, QString());
+        modal = launch.library.isEmpty() ||
+                (QFileInfo::exists(launch.library) && !ControlLibrary::isControlLibrary(launch.library));
+        if (!modal) loaded = std::make_unique<ControlLibrary>(o.program);
     } catch (const kv::ui::UiError& e) {
         if (!unattended) report(e.description());  // a user who started it from a menu sees no error output
         throw;
     }
-    ControlLibrary& library = *loaded;
     SignOnValues values{o.site, o.company, o.user};
     DesktopSession session(signOnDesktop(values, !unattended));
+    if (modal) {
+        try {
+            out(QStringLiteral("returned: %1").arg(session.runModal(values.site, o.program, o.parameters).trimmed()));
+        } catch (const kv::ui::UiError& e) {
+            if (!unattended) report(e.description());
+            throw;
+        }
+        return 0;
+    }
+    ControlLibrary& library = *loaded;
 
     int status = 0;
     HostWindow window(report);

@@ -12,11 +12,16 @@ namespace {
 QString usage() {
     return QStringLiteral(
         "usage: lxdesk [--site DIR] [--company ID] [--user NAME] [--program ID]\n"
-        "              [--run MACRO.js] [--offscreen] [--screenshot FILE.png]\n"
+        "              [--parameter KEY=VALUE]... [--run MACRO.js] [--offscreen] [--screenshot FILE.png]\n"
         "  --site DIR          the site folder (default: KESTAV_SITE)\n"
         "  --company ID        the company to sign on to\n"
         "  --user NAME         the user to sign on as\n"
-        "  --program ID        the UI program to open (default LX2000)\n"
+        "  --program ID        the UI program to open (default LX2000): a screen (LX2000) opens in the\n"
+        "                      desktop's window; another program (LX5000 the freight bill report,\n"
+        "                      AS8001 the profile maintenance) runs in its own window, and what it\n"
+        "                      returns is printed (\"returned: FREIGHTNO=FB5001\")\n"
+        "  --parameter KEY=VALUE  a parameter for the program (LX5000: FREIGHTNO=<bill>; without\n"
+        "                      it the report asks for the bill); may be given more than once\n"
         "  --run MACRO.js      run a JavaScript macro on the UI, then close (docs/macros.md)\n"
         "  --offscreen         run without a display\n"
         "  --screenshot FILE   save a picture of the window (after the macro), then close\n"
@@ -39,6 +44,15 @@ Options parseOptions(const QStringList& args) {
                                  "set KESTAV_PASSWORD or type it in the sign-on dialog."));
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             o.help = true;
+            continue;
+        }
+        if (arg == QLatin1String("--parameter")) {
+            if (!hasValue) {
+                if (i + 1 >= args.size()) wrong(QStringLiteral("--parameter needs KEY=VALUE."));
+                value = args[++i];
+            }
+            if (value.indexOf(QLatin1Char('=')) < 1) wrong(QStringLiteral("--parameter needs KEY=VALUE, not %1.").arg(value));
+            o.parameters << value;
             continue;
         }
         if (arg == QLatin1String("--offscreen")) {

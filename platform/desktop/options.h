@@ -1,6 +1,6 @@
 // The desktop's command line:
 //   lxdesk [--site DIR] [--company ID] [--user NAME] [--program ID]
-//          [--run MACRO.js] [--offscreen] [--screenshot FILE.png]
+//          [--parameter KEY=VALUE]... [--run MACRO.js] [--offscreen] [--screenshot FILE.png]
 // A password is never taken from the command line (other users of the
 // machine can read it): KESTAV_PASSWORD or the sign-on dialog.
 #pragma once
@@ -13,6 +13,7 @@ namespace kv::desk {
 struct Options {
     QString site, company, user;
     QString program = QStringLiteral("LX2000");
+    QStringList parameters;  // --parameter KEY=VALUE, in order
     QString macro;       // --run
     QString screenshot;  // --screenshot
     bool offscreen = false;

@@ -2,7 +2,8 @@
 // kvUiProgramRun opens a session from its parameters, reads the bill and
 // shows the preview modally; it answers the key-value list FREIGHTNO=<bill>.
 //
-// Parameters (a key-value list, kv_list.h): FREIGHTNO, the bill to report,
+// Parameters (a key-value list, kv_list.h): FREIGHTNO, the bill to report
+// (without it the program asks for the bill with the freight bill finder),
 // and the keys of the caller's object handle (SITE, COMPANY, USER and the
 // SESSION token under which the caller shares its signed-on session), since
 // the report works on the same company as the screen that launched it.
@@ -13,6 +14,8 @@
 
 #include "kestav_session.h"
 #include "kv_list.h"
+#include "message_service.h"
+#include "view_finder.h"
 #include "report_data.h"
 #include "report_output.h"
 #include "ui_error.h"
@@ -26,6 +29,19 @@ int answer(const QString& text, char* result, size_t size) {
     std::memcpy(result, t.constData(), n);
     result[n] = '\0';
     return 0;
+}
+
+// The bill to report, chosen in the freight bill finder; empty when the
+// user closed it without choosing.
+QString chooseBill(kv::ui::KestavDBLink& link, QWidget* parent) {
+    kv::ui::ViewFinder finder;
+    finder.viewId = QStringLiteral("LX0300");
+    finder.displayFieldIds = {1, 3, 2};
+    finder.searchFieldIds = {1, 3};
+    finder.returnFieldIds = 1;
+    kv::ui::FinderDialog dialog(finder, link.session(), link.link(), QVariant(), parent);
+    if (kv::ui::MessageService::instance().exec(&dialog) != QDialog::Accepted || dialog.result().isEmpty()) return {};
+    return dialog.result().first().toString().trimmed();
 }
 
 }  // namespace
@@ -43,13 +59,18 @@ extern "C" __attribute__((visibility("default"))) int kvUiProgramRun(const char*
         mgr.Open(params, QStringLiteral("LX"), QStringLiteral("55A"), QString::fromUtf8(programId ? programId : "LX5000"),
                  QString::fromUtf8(server ? server : ""));
         std::unique_ptr<KestavDBLink> link(mgr.OpenDBLink(1, 0));
+        auto* parent = static_cast<QWidget*>(parentWidget);
+        if (freightNo.isEmpty()) freightNo = chooseBill(*link, parent);
         kv::lx::report::ReportData data;
-        if (!kv::lx::report::readReport(*link, freightNo, data)) {
+        if (freightNo.isEmpty() || !kv::lx::report::readReport(*link, freightNo, data)) {
+            if (!freightNo.isEmpty())
+                MessageService::instance().message(parent, QMessageBox::Warning, QStringLiteral("Freight bill report"),
+                                                   QStringLiteral("There is no freight bill %1. Choose a stored bill.").arg(freightNo));
             link.reset();  // before the session that owns it closes
             mgr.Close();
             return answer(QString(), result, resultSize);
         }
-        kv::lx::report::showReportPreview(data, static_cast<QWidget*>(parentWidget), mgr.Session()->sessionDate());
+        kv::lx::report::showReportPreview(data, parent, mgr.Session()->sessionDate());
         link.reset();
         mgr.Close();
         return answer(kvlist::pair(QStringLiteral("FREIGHTNO"), freightNo), result, resultSize);

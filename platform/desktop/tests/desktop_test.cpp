@@ -63,7 +63,8 @@ protected:
              const std::string& user = "ADMIN") {
         std::vector<std::string> args{LXDESK_PATH, "--offscreen", "--site", siteDir, "--company", company, "--user", user};
         args.insert(args.end(), extra.begin(), extra.end());
-        const bool real = std::find(args.begin(), args.end(), "LX2000") != args.end();
+        const bool real = std::any_of(args.begin(), args.end(),
+                                      [](const std::string& a) { return a == "LX2000" || a == "LX5000" || a == "AS8001"; });
         return kvtest::runProgram(tmp, args, {},
                                   {{"KESTAV_UI_PROGRAMS", real ? std::nullopt : std::optional<std::string>(KV_TEST_PROGRAMS)},
                                    {"KESTAV_PASSWORD", password},
@@ -156,7 +157,7 @@ TEST_F(Desk, ProgramsThatCannotBeHostedAreRefusedClearly) {
         const char* says;
     } cases[] = {
         {"LX9999", "The UI program LX9999 is not installed: add it to"},
-        {"LXNOTUI", "is not a UI control library"},
+        {"LXNOTUI", "is not a UI program library"},
         {"LXGONE", "of UI program LXGONE is missing"},
         {"LXABS", "The entry of program LXABS in " KV_TEST_PROGRAMS " must name a library inside the registry's folder."},
         {"LXUP", "The entry of program LXUP in " KV_TEST_PROGRAMS " must name a library inside the registry's folder."},
@@ -166,6 +167,36 @@ TEST_F(Desk, ProgramsThatCannotBeHostedAreRefusedClearly) {
         EXPECT_EQ(r.exit, 1) << c.program << "\n" << report(r);
         EXPECT_TRUE(contains(r.err, c.says)) << c.program << "\n" << report(r);
     }
+}
+
+// The README's programs: the report and the profile maintenance are no
+// screens for the desktop's window; they run in their own, on the desktop's
+// session, and lxdesk prints what they return.
+TEST_F(Desk, TheReportAndTheProfileMaintenanceRunInTheirOwnWindows) {
+    if (!screenBuilt()) GTEST_SKIP() << "the freight bill screen and its report are not built";
+    useDemoSite();
+    Ran r = desk({"--program", "LX5000", "--parameter", "FREIGHTNO=FB5001"});
+    EXPECT_EQ(r.exit, 0) << report(r);
+    EXPECT_TRUE(contains(r.out, "dialog \"Freight bill FB5001 - LX5000\" -> closed with Escape")) << report(r);
+    EXPECT_TRUE(contains(r.out, "returned: FREIGHTNO=FB5001\n")) << report(r);
+
+    r = desk({"--program", "LX5000", "--parameter=FREIGHTNO=FB0000"});
+    EXPECT_EQ(r.exit, 0) << report(r);
+    EXPECT_TRUE(contains(r.out, "There is no freight bill FB0000. Choose a stored bill.")) << report(r);
+    EXPECT_TRUE(contains(r.out, "returned: \n")) << report(r);
+
+    // Without a bill the report asks for one in the freight bill finder.
+    r = desk({"--program", "LX5000"});
+    EXPECT_EQ(r.exit, 0) << report(r);
+    EXPECT_TRUE(contains(r.out, "dialog \"Freight bills\" -> closed with Escape")) << report(r);
+
+    r = desk({"--program", "AS8001"});
+    EXPECT_EQ(r.exit, 0) << report(r);
+    EXPECT_TRUE(contains(r.out, "dialog \"Profile Maintenance\" -> closed with Escape")) << report(r);
+    EXPECT_TRUE(contains(r.out, "returned: \n")) << report(r);
+
+    r = desk({"--program", "LX5000", "--parameter", "FREIGHTNO"});
+    EXPECT_EQ(r.exit, 2) << report(r);
 }
 
 // ---- macros ------------------------------------------------------------------------------------
