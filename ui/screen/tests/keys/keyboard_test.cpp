@@ -27,7 +27,7 @@
 #include "kestav_datasource.h"
 #include "kestav_field_edit.h"
 #include "kestav_view_list.h"
-#include "screen_fixture.h"
+#include "key_fixture.h"
 #include "view_harness.h"
 
 // Readable failures.
@@ -39,77 +39,14 @@ namespace {
 // Grid columns (their numbers in the column list).
 constexpr int kLineNo = 0, kItemNo = 1, kCompletion = 5, kOldPrice = 34, kNewPrice = 36;
 
-class KeysTest : public screentest::ScreenFixture {
+class KeysTest : public screentest::KeyFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(ctl);
-        ctl->activateWindow();
-        ctl->raise();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(ctl.get(), 5000)) << "the screen's window did not get the keyboard";
-        settle();
-    }
-
-    // Runs xdotool; the screen keeps working while it does.
-    void xdo(const QStringList& args) {
-        QProcess p;
-        p.start(QStringLiteral("xdotool"), args);
-        ASSERT_TRUE(p.waitForStarted(5000)) << "xdotool did not start";
-        while (!p.waitForFinished(10)) QApplication::processEvents();
-        ASSERT_EQ(0, p.exitCode()) << "xdotool " << args.join(QLatin1Char(' ')).toStdString() << ": "
-                                   << p.readAllStandardError().toStdString();
-        settle();
-    }
-    // Lets what the X server delivers reach the widgets.
-    static void settle() {
-        for (int i = 0; i < 8; ++i) {
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(15);
-        }
-        QApplication::processEvents();
-    }
-    // Keys by their X names ("Tab", "ctrl+a", "BackSpace"), one after another.
-    void press(const QString& keys) {
-        xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} +
-            keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
-    }
-    void write(const QString& text) { xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text}); }
-    // A left click at a point of a widget.
-    void clickAt(QWidget* w, const QPoint& at) {
-        const QPoint g = w->mapToGlobal(at);
-        // (No --sync: it waits for a move that never comes when the pointer is there already.)
-        xdo({QStringLiteral("mousemove"), QString::number(g.x()), QString::number(g.y())});
-        xdo({QStringLiteral("click"), QStringLiteral("1")});
-    }
-    // The screen's control that holds the keyboard focus, by name.
-    QString focused() const {
-        for (QWidget* w = QApplication::focusWidget(); w && w != ctl.get(); w = w->parentWidget())
-            if (!w->objectName().isEmpty() && ctl->wrapper(w->objectName())) return w->objectName();
-        return QStringLiteral("(none)");
-    }
-    // Recalls a bill with the keys: its number, then Tab.
-    void recallByKeys(const QString& bill) {
-        ctl->fecFreightNo->SetFocus();
-        settle();
-        press(QStringLiteral("ctrl+a BackSpace"));
-        write(bill);
-        press(QStringLiteral("Tab"));
-    }
-    // The rows of the next error display ("number text").
-    void readNextErrors() {
-        messages.answerDialog([this](QDialog* d) {
-            if (auto* e = qobject_cast<kv::ui::ErrorDisplayDialog*>(d))
-                for (int i = 0; i < e->list()->topLevelItemCount(); ++i) errors << e->list()->topLevelItem(i)->text(2);
-            return int(QDialog::Accepted);
-        });
-    }
-    kv::ui::KestavViewList* grid() const { return ctl->avlPODetail; }
     QString storedDesc(const char* bill) {
         vtest::View v(reader(), "LX0300");
         v.op(KV_OP_INIT);
         v.put("FREIGHTNO", bill, false);
         return v.op(KV_OP_READ) == 0 ? QString::fromStdString(v.get("DESC")) : QString();
     }
-    QStringList errors;
 };
 
 TEST_F(KeysTest, TheBillNumberHasTheFocusAtOpeningAndTakesWhatIsTyped) {
@@ -188,7 +125,8 @@ TEST_F(KeysTest, DatesTakeWhatIsTypedInTheirOrderAndRefuseWhatIsNoDate) {
         EXPECT_EQ(QLatin1String(c.stored), value(QStringLiteral("adsLXFBC"), QStringLiteral("FREIGHTDT")));
         if (c.refused) {
             ASSERT_EQ(1, errors.size());
-            EXPECT_TRUE(errors[0].startsWith(QStringLiteral("\"%1\" is not a date. Enter Bill Date as yyyy-mm-dd")
+            // (A refusal of what was typed has no number: its row starts with the empty number.)
+            EXPECT_TRUE(errors[0].startsWith(QStringLiteral(" \"%1\" is not a date. Enter Bill Date as yyyy-mm-dd")
                                                  .arg(QLatin1String(c.typed))))
                 << errors[0].toStdString();
             EXPECT_EQ(QLatin1String(c.stored), ctl->fecFreightDt->text()) << "the field shows the date kept";
@@ -219,7 +157,7 @@ TEST_F(KeysTest, AClickSelectsAnAmountAndKeysAtItsEndGoIntoIt) {
     clickAt(freight, freight->rect().center());
     write(QStringLiteral("12.3456"));
     press(QStringLiteral("Tab"));
-    EXPECT_EQ(QStringList{QStringLiteral("12.3456 has more decimals than Freight Amount holds: enter it with at most 3.")},
+    EXPECT_EQ(QStringList{QStringLiteral(" 12.3456 has more decimals than Freight Amount holds: enter it with at most 3.")},
               errors);
     EXPECT_EQ(QStringLiteral("15005.000"), value(QStringLiteral("adsLXFBC"), QStringLiteral("FREIGHTAMT")));
     shown();
