@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
@@ -355,6 +356,9 @@ TEST_F(OrdersTest, RefreshOfAPostedBillIsRefusedWithTheScreensMessage) {
     ASSERT_EQ(0, posted.exit) << posted.out << posted.err;
     openBill(QStringLiteral("FB5001"));
     shown();
+    EXPECT_FALSE(enabled("cmdRefresh")) << "a posted bill is read-only";
+    // Refresh reached all the same (a macro enabling the button) says why it does nothing.
+    ctl->cmdRefresh->setEnabled(true);
     readNextErrors();
     click(QStringLiteral("cmdRefresh"));
     EXPECT_EQ(QStringList{QStringLiteral("4570 Freight bill FB5001 is posted: its figures are those it was posted "
