@@ -165,6 +165,7 @@ extern "C" KvStatus dbInsert(KvLink handle, KvFile file, void* record) {
         ++t.table->generation;
         std::memcpy(record, row, len);
         rememberRecord(link, def, row, 1);  // with its image: a later change by another session merges
+        keepBrowsesCurrent(link, *t.table, row, 1);
         return link.afterWrite();
     });
 }
@@ -211,6 +212,7 @@ extern "C" KvStatus dbUpdate(KvLink handle, KvFile file, void* record) {
         ++t.table->generation;
         std::memcpy(record, row, len);
         rememberRecord(link, def, row, revision);
+        keepBrowsesCurrent(link, *t.table, row, revision);
         return link.afterWrite();
     });
 }

@@ -3,6 +3,7 @@
 // links on one company file.
 #include <ctime>
 
+#include "storage/api.h"
 #include "storage/storage_test_support.h"
 
 namespace kv::storage::test {
@@ -183,6 +184,53 @@ TEST_F(TwoSessionsTest, ARowTheBrowseHasPassedIsStillChecked) {
         ASSERT_EQ(dbUpdate(link_, f_, mine.data()), KV_OK) << errorText();
     }
     EXPECT_EQ(read(other_, g_, "FB21").get("QTY"), "7.0000");
+}
+
+// The link's own write makes the copies its browses handed out current: once
+// the link's memory has let the write go (its slot taken by later reads), an
+// update of the record is not mistaken for a change by another session,
+// whether the browse stands on the record or has passed it; another
+// session's later change is still found.
+TEST_F(TwoSessionsTest, OwnWriteIsNotTakenForAnotherSessionsOnceForgotten) {
+    for (const char* key : {"FB31", "FB32"}) {
+        Rec r = bill(key, "original", "5");
+        ASSERT_EQ(dbInsert(other_, g_, r.data()), KV_OK) << errorText(other_);
+    }
+    const auto forget = [&] {
+        return withLink(link_, [](Link& l) {
+            l.memory().clear();
+            return KV_OK;
+        });
+    };
+    for (const bool passed : {false, true}) {
+        SCOPED_TRACE(passed ? "browse passed the record" : "browse stands on the record");
+        Rec held = bill("FB31");
+        ASSERT_EQ(dbBrowseStart(link_, f_, 0, held.data(), 0, 0, nullptr), KV_OK) << errorText();
+        ASSERT_EQ(held.get("FREIGHTNO"), "FB31");
+        if (passed) {
+            Rec next = held;
+            ASSERT_EQ(dbBrowseNext(link_, f_, next.data()), KV_OK) << errorText();
+        }
+        // The link changes the record through another handle of the same table.
+        KvFile h = open(billTable(), link_);
+        Rec mine = read(link_, h, "FB31");
+        mine.set("DESC", passed ? "second" : "first");
+        ASSERT_EQ(dbUpdate(link_, h, mine.data()), KV_OK) << errorText();
+        ASSERT_EQ(forget(), KV_OK);
+        mine.set("QTY", passed ? "8" : "6");
+        EXPECT_EQ(dbUpdate(link_, h, mine.data()), KV_OK) << errorText();
+
+        // Still checked against another session.
+        ASSERT_EQ(forget(), KV_OK);
+        Rec theirs = read(other_, g_, "FB31");
+        theirs.set("DESC", "theirs");
+        ASSERT_EQ(dbUpdate(other_, g_, theirs.data()), KV_OK) << errorText(other_);
+        mine.set("QTY", "9");
+        EXPECT_EQ(dbUpdate(link_, h, mine.data()), KV_CHANGED_BY_OTHER);
+        EXPECT_EQ(read(other_, g_, "FB31").get("DESC"), "theirs");
+        dbBrowseEnd(link_, f_);
+        dbCloseTable(link_, h);
+    }
 }
 
 TEST_F(TwoSessionsTest, BothChangingOneFieldDifferentlyIsAConflict) {
