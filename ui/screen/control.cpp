@@ -507,6 +507,7 @@ void KESTAVLX2000UICtrl::activateDataSources() {
                 avlPODetail->ReRead();
                 avlPODetail->Refresh();
             });
+        calc_->setTexts([this](int number) { return uiText(number); });
     } catch (...) {
         // Release what was opened so far and pass the same error on.
         try {

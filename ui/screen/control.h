@@ -179,6 +179,9 @@ protected:
     int storedOrders();
     void showEmptyBill();
     bool deleteTakesBill_ = false;
+    // SaveRecord is storing: a bill stored is computed again in the same
+    // transaction, and a failing computation fails the save.
+    bool saving_ = false;
     // The bill's field values, and those of a new bill as its defaults left
     // it (unsaved changes are the clerk's, not the defaults).
     QVariantList billValues();

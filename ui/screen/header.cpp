@@ -231,6 +231,9 @@ void KESTAVLX2000UICtrl::adsLXFBC_OnRecordChanged(int eReason, KestavField* pFie
         if (billExists()) setEntryMode(!billPosted());
         CalcHeaderAmt();
     } catch (const std::exception& e) {
+        // While saving, the save is undone whole: a bill stored without its
+        // lines computed again would not add up.
+        if (saving_) throw;
         reportError(e, true);
     }
 }

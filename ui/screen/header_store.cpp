@@ -102,6 +102,7 @@ bool KESTAVLX2000UICtrl::SaveRecord() {
         if (!lc) throw kv::ui::UiError(KV_INVALID_ARGUMENT, QStringLiteral("SaveRecord"),
                                        QStringLiteral("The freight bill screen is not open. Close it and open it "
                                                       "again."));
+        const QScopedValueRollback<bool> saving(saving_, true);
         dbLinkCmpRW()->inTransaction([&] {
             kv::screen::calc::StoredBill& stored = lc->storedBill();
             if (billStored) stored.requireOpen(billNo);

@@ -155,6 +155,9 @@ public:
     // orders written so far, of all), after each block it writes: for a
     // progress display on a large bill.
     void setProgress(std::function<void(int done, int total)> progress) { progress_ = std::move(progress); }
+    // The module's message texts by number (the screen's resources); without
+    // them the refusals read in English.
+    void setTexts(std::function<QString(int number)> texts) { texts_ = std::move(texts); }
 
     // Whether the bill has lines to spread over: the order on the screen's,
     // or stored ones of its orders.
@@ -236,6 +239,7 @@ private:
     std::function<void()> refreshGrid_;
     std::function<void(int, int)> progress_;
     StoredBill stored_;
+    std::function<QString(int)> texts_;
     AllPOTotals allPO_;
     OrderTotals orderTotals_;
     // What one calculation (an entry point and what it calls) reads once:

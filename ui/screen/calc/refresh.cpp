@@ -27,6 +27,8 @@ using kv::ui::UiError;
 
 namespace {
 const QString kSource = QStringLiteral("Refresh");
+// Freight or charges to spread over lines whose basis total is 0.
+constexpr int kNothingToSpreadBy = 4615;
 // Lines written before their change set is posted: the pending changes a
 // browse steps over stay few, whatever the bill's size.
 constexpr int kBlock = 100;
@@ -81,6 +83,18 @@ void LandedCost::computeStoredBill(Mode mode) {
     for (const Exact& m : measures) total += m;
     const Exact freight = num(bills, bill::FREIGHTAMT);
     const Exact charges = num(bills, bill::WARFAMT) + num(bills, bill::DELIVAMT) + num(bills, bill::EXTRAAMT);
+    // Stored unspread, the amounts would be in the bill and in no line: the
+    // bill would not add up, and no Refresh could mend it.
+    if (total == 0 && !measures.empty() && (freight != 0 || charges != 0)) {
+        const QString text = texts_ ? texts_(kNothingToSpreadBy) : QString();
+        throw UiError(kNothingToSpreadBy, kSource,
+                      (text.isEmpty() ? QStringLiteral("The freight and charges of bill %1 cannot be spread: the "
+                                                       "lines' total by the Distribute By basis is 0. Choose "
+                                                       "another basis, or give the lines their quantities, then "
+                                                       "save again.")
+                                      : text)
+                          .arg(billNo.trimmed()));
+    }
     const bool exact = exactSpread();
     const std::vector<Exact> freights = spreadAmount(
         measures, total, freight, exact ? std::optional(exactTarget(measures, total, freight, true)) : std::nullopt);

@@ -4,6 +4,8 @@
 // item prices and cost adjustments.  Expected figures are worked by hand
 // from docs/landed-cost.md and docs/demo.md (each quoted beside its check);
 // after every action the stored bill is checked to add up.
+#include <algorithm>
+
 #include <QDialog>
 #include <QMessageBox>
 #include <QTreeWidget>
@@ -160,6 +162,29 @@ TEST_F(MoneyTest, AQuantityAboveWhatIsOutstandingIsRefusedAndALowerOneClearsComp
     const std::string esp = "FREIGHTNO = \"FB5001\" AND ITEMNO = \"ESP100\"";
     EXPECT_EQ(all("LX0302", esp, {"QTY", "COMPLETION", "TOTALFRGHT"}),
               (std::vector<std::string>{"QTY=8.0000 COMPLETION=0 TOTALFRGHT=498.701"}));
+    expectAddsUp(QStringLiteral("FB5001"));
+}
+
+// By quantity with every line at 0, the bill's 2,400 of freight has nothing
+// to be shared by: the save is refused whole (lines, order and bill), with
+// the reason, and the stored bill stays as it was and adds up.
+TEST_F(MoneyTest, ASaveThatCannotSpreadTheFreightIsRefusedWholeWithItsReason) {
+    openBill(QStringLiteral("FB5001"));
+    type(QStringLiteral("fecDistType"), QStringLiteral("By quantity"));
+    for (int r = 0; r < ctl->avlPODetail->rowCount(); ++r) {
+        ctl->avlPODetail->setCurrentRow(r);
+        ASSERT_TRUE(ctl->avlPODetail->EditCell(r, kQty, QStringLiteral("0"))) << r;
+    }
+    shown();
+    click(QStringLiteral("APP_Save_Button"));
+    const QString reason = uiText(4615).replace(QStringLiteral("%1"), QStringLiteral("FB5001"));
+    const QStringList seen = shown();
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const QString& s) { return s.contains(reason); }))
+        << seen.join(QStringLiteral(" || ")).toStdString();
+    const std::string bill = "FREIGHTNO = \"FB5001\"";
+    EXPECT_EQ(stored("LX0300", bill, "DISTTYPE"), "0");
+    EXPECT_EQ(all("LX0302", bill + " AND ITEMNO = \"ESP100\"", {"QTY", "TOTALFRGHT"}),
+              (std::vector<std::string>{"QTY=10.0000 TOTALFRGHT=564.706"}));
     expectAddsUp(QStringLiteral("FB5001"));
 }
 
