@@ -15,7 +15,6 @@ packages=(
   clang libclang-rt-14-dev
   poppler-utils
   qt6-declarative-dev
-  libgmp-dev
   xvfb xdotool
 )
 
