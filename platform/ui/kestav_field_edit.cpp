@@ -170,7 +170,9 @@ void KestavFieldEditControl::rebuildEditor() {
 }
 
 bool KestavFieldEditControl::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == line_ && (editorType_ == Decimal || editorType_ == Integer)) {
+    // A line edit being destroyed still sends its focus-out: it is no
+    // QLineEdit any more by then (qobject_cast answers null), and is left alone.
+    if (watched == line_ && qobject_cast<QLineEdit*>(watched) && (editorType_ == Decimal || editorType_ == Integer)) {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
             // The number as typed while the editor has the focus, with all its
             // decimals when it is left; nothing typed is touched.
