@@ -174,11 +174,16 @@ KestavViewList::KestavViewList(QWidget* parent)
             });
 }
 
-// An editor still open commits its text while the table goes: by then this
-// object is half gone, so the model stops calling back into it.
+// An editor still open commits its text while the table goes, and the
+// table lays itself out again as QWidget's destructor hides it: by then this
+// object is half gone, so neither the model nor the table calls back into it.
 KestavViewList::~KestavViewList() {
     model_->setCellWriter({});
     model_->setEditableQuery({});
+    auto* grid = static_cast<GridTable*>(table_);
+    grid->geometryChanged = {};
+    grid->frozenWidth = {};
+    grid->isFrozen = {};
 }
 
 void KestavViewList::setDataSource(KestavDataSource* ds) {
