@@ -124,7 +124,7 @@ void PostingSite::changeOrderLine(const QString& po, int line, const Values& val
 
 // The orders' totals as the sums of their stored lines, and the bill's
 // all-order totals as the sums of its orders (what the screen stores with a
-// bill), unless the spec gives them: a stored bill then adds up.
+// bill), except those the BillSpec names: a stored bill then adds up.
 void PostingSite::addUpTotals(const BillSpec& bill) {
     using kv::screen::calc::Exact;
     using kv::screen::calc::exactOf;

@@ -55,7 +55,7 @@ public:
     ~PostingSite() override;
 
     // Stores a bill through the module's views, with the orders' and the
-    // bill's totals that its lines add up to (where the spec gives none).
+    // bill's totals that its lines add up to (where the BillSpec names none).
     void storeBill(const BillSpec& bill);
     void addUpTotals(const BillSpec& bill);
     // Changes fields of a purchase order's line (PO0630), as purchasing
