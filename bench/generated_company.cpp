@@ -12,13 +12,12 @@
 #include <memory>
 #include <stdexcept>
 
+#include "bill_desk.h"
 #include "ic_data.h"
 #include "kestav/session.h"
 #include "kestav_datasource.h"
 #include "kestav_dblink.h"
-#include "kestav_session.h"
 #include "kestav_view.h"
-#include "landed_cost.h"
 #include "po_data.h"
 
 namespace bench {
@@ -131,53 +130,19 @@ void addOrder(KvLink link, int lines, int items) {
 
 // Enters bill FBG<n> over order GEN<n> as the screen does: the order loaded,
 // saved, the bill computed again whole.
-void enterBill(KvSession* session, KestavDBLink& link, const std::string& siteDir, int lines) {
-    KestavSession s(session, QString::fromStdString(siteDir), false);
-    KestavDataSource bills, orders, lineSource;
-    bills.setViewId(QStringLiteral("LX0300"));
-    bills.setComposeViewIds(QStringLiteral("LX0301"));
-    orders.setViewId(QStringLiteral("LX0301"));
-    orders.setComposeViewIds(QStringLiteral("LX0300,LX0302"));
-    orders.setParentDataSource(&bills);
-    lineSource.setViewId(QStringLiteral("LX0302"));
-    lineSource.setComposeViewIds(QStringLiteral("LX0301"));
-    lineSource.setParentDataSource(&orders);
-    for (KestavDataSource* ds : {&bills, &orders, &lineSource}) {
-        ds->setDbLink(&link);
-        ds->setActive(true);
-    }
-    std::vector<std::unique_ptr<KestavView>> v;
-    for (const char* id : {"LX0150", "LX0200", "LX0303", "IC0480", "IC0310", "IC0750", "PO0620", "PO0630", "LX0301", "LX0302"})
-        v.emplace_back(link.OpenView(QLatin1String(id)));
-    v[6]->Compose({nullptr, v[7].get()});
-    v[7]->Compose({v[6].get()});
-    put(*v[0], "OPTKEY", QStringLiteral("LXOPT"));
-    need(v[0]->Read(), "the options record is missing");
-    kv::screen::calc::LandedCost calc(&s, &link, {v[0].get(), &bills, &orders, &lineSource},
-                                      {v[1].get(), v[2].get(), v[3].get(), v[4].get(), v[5].get(), v[6].get(),
-                                       v[7].get(), v[8].get(), v[9].get()});
-    bills.Init();
-    put(bills, "FREIGHTNO", GeneratedCompany::billOf(lines));
+void enterBill(KvSession* session, const std::string& siteDir, int lines) {
+    kv::screen::calc::BillDesk desk(session, siteDir);
+    desk.newBill(GeneratedCompany::billOf(lines));
+    KestavDataSource& bills = desk.bills();
     put(bills, "DESC", QStringLiteral("Generated bill of %1 lines").arg(lines));
     put(bills, "FREIGHTDT", QDate(2026, 12, 12));
-    for (const char* vendor : {"FRGHTVEND", "DUTYVEND", "INSURVEND", "EXCISEVEND", "WARFVEND", "DELIVEND", "MISCVEND"})
-        put(bills, vendor, v[0]->fields()->Item(QLatin1String(vendor))->value());
     put(bills, "FREIGHTAMT", QStringLiteral("%1.500").arg(lines));
     put(bills, "WARFAMT", QStringLiteral("%1.250").arg(lines / 5));
     put(bills, "DELIVAMT", QStringLiteral("%1.125").arg(lines / 10));
     put(bills, "DISTTYPE", 0);
-    orders.Init();
-    put(orders, "PONUMBER", GeneratedCompany::orderOf(lines));
-    calc.DetailInsert(GeneratedCompany::orderOf(lines));
-    put(orders, "POVENDNAME", QStringLiteral("Pacific Trading Corp."));
-    put(orders, "PODATE", QDate(2026, 12, 1));
-    link.inTransaction([&] {
-        lineSource.Post();
-        orders.Insert();
-        bills.Insert();
-    });
-    calc.RecalcFreightAndCharges();
-    calc.CalcExistingPOs();
+    desk.addOrder(GeneratedCompany::orderOf(lines));
+    desk.save();
+    desk.calc().CalcExistingPOs();
 }
 
 }  // namespace
@@ -228,7 +193,7 @@ GeneratedCompany::GeneratedCompany(const std::string& name, int items, const std
         addItems(session, link, items);
         for (int n : billLines) {
             addOrder(session->companyLink, n, items);
-            enterBill(session, link, site_.string(), n);
+            enterBill(session, site_.string(), n);
         }
     }
     kvSignOff(session);
