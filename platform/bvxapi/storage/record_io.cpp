@@ -87,18 +87,19 @@ bool recall(Link& link, const TableState& table, const std::string& identity, Re
     return seq != 0;
 }
 
-void keepBrowsesCurrent(Link& link, const TableState& table, const unsigned char* record, int64_t revision) {
+void rememberWrite(Link& link, const TableState& table, const std::string& identity, const unsigned char* record,
+                   int64_t revision) {
     const TableDef& def = *table.def;
     const std::size_t len = def.recordLength();
-    thread_local std::string written, held;
-    recordIdentity(def, record, written);
+    link.memory().remember(identity, revision, record, len, link.depth(), link.nextSeq());
+    thread_local std::string held;
     link.forEachFile([&](OpenTable& t) {
         if (t.table.get() != &table || !t.browse) return;
         BrowseState& st = *t.browse;
         // Both point into storage the browse owns (its block or its copy).
         if (st.haveOut) {
             recordIdentity(def, st.outRow, held);
-            if (held == written) {
+            if (held == identity) {
                 std::memcpy(const_cast<unsigned char*>(st.outRow), record, len);
                 st.outRevision = revision;
             }
@@ -107,7 +108,7 @@ void keepBrowsesCurrent(Link& link, const TableState& table, const unsigned char
         for (std::size_t i = 0; i < st.pos && i < st.count; ++i) {
             unsigned char* row = st.rows.data() + i * len;
             recordIdentity(def, row, held);
-            if (held != written) continue;
+            if (held != identity) continue;
             std::memcpy(row, record, len);
             st.revisions[i] = revision;
         }

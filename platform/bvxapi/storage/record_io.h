@@ -35,12 +35,14 @@ struct Recalled {
 };
 bool recall(Link& link, const TableState& table, const std::string& identity, Recalled& out);
 
-// After the link wrote record (inserted or updated, now at revision): the
-// copies of it that the table's browses handed out become what was written.
-// Otherwise, once the ReadMemory has let the write go (its slot taken by a
-// later record), recall() would answer a browse's older copy and the link's
-// next update of the record would be refused as another session's change.
-void keepBrowsesCurrent(Link& link, const TableState& table, const unsigned char* record, int64_t revision);
+// After the link wrote record (inserted or updated, now at revision; its
+// identity given): remembered as written, and the copies of it that the
+// table's browses handed out become what was written.  Otherwise, once the
+// ReadMemory has let the write go (its slot taken by a later record),
+// recall() would answer a browse's older copy and the link's next update of
+// the record would be refused as another session's change.
+void rememberWrite(Link& link, const TableState& table, const std::string& identity, const unsigned char* record,
+                   int64_t revision);
 
 // The record of key `key` with record's key values into out (bytes outside
 // the fields as in record) and its revision; KV_NOT_FOUND (recorded) when

@@ -164,8 +164,8 @@ extern "C" KvStatus dbInsert(KvLink handle, KvFile file, void* record) {
         if (def.insertAnswersRow && r == Step::Done) return failDuplicate(link, def, row);  // nothing inserted
         ++t.table->generation;
         std::memcpy(record, row, len);
-        rememberRecord(link, def, row, 1);  // with its image: a later change by another session merges
-        keepBrowsesCurrent(link, *t.table, row, 1);
+        // With its image: a later change by another session merges.
+        rememberWrite(link, *t.table, recordIdentity(def, row), row, 1);
         return link.afterWrite();
     });
 }
@@ -211,8 +211,7 @@ extern "C" KvStatus dbUpdate(KvLink handle, KvFile file, void* record) {
         const int64_t revision = s->columnInt(0);
         ++t.table->generation;
         std::memcpy(record, row, len);
-        rememberRecord(link, def, row, revision);
-        keepBrowsesCurrent(link, *t.table, row, revision);
+        rememberWrite(link, *t.table, identity, row, revision);
         return link.afterWrite();
     });
 }
