@@ -9,6 +9,7 @@
 #include "kestav_view.h"
 #include "landed_cost_internal.h"
 #include "record_access.h"
+#include "unit_factor.h"
 
 namespace kv::screen::calc {
 
@@ -127,14 +128,7 @@ Exact LandedCost::unitFactor(const QString& item, const QString& unit) {
     if (u.isEmpty()) return 1;
     const QString k = key({item, u});
     if (auto it = factorCache_.constFind(k); it != factorCache_.constEnd()) return it.value();
-    kv::ui::KestavView* units = v_.units;
-    putKey(units, icunit::ITEMNO, item);
-    putKey(units, icunit::UNIT, u);
-    Exact f = 1;
-    if (units->Read()) {
-        const Exact read = num(units, icunit::CONVERSION);
-        if (sgn(read) > 0) f = read;
-    }
+    const Exact f = calc::unitFactor(*v_.units, item, u);
     factorCache_.insert(k, f);
     return f;
 }

@@ -7,6 +7,7 @@
 
 #include "charges.h"
 #include "exact.h"
+#include "unit_factor.h"
 #include "kestav_dblink.h"
 #include "kestav_session.h"
 #include "ui_error.h"
@@ -394,14 +395,13 @@ void PostingRun::writePrice(KestavView& pr, const FieldRecord& line, bool ownLis
 
 // Stocking units in one unit of the item (IC0750); 1 for a blank unit or
 // one the item does not know.
+// Read once per item and unit (every price list of a line asks).
 Exact PostingRun::unitFactor(const QString& item, const QString& unit) {
-    if (unit.trimmed().isEmpty()) return 1;
-    KestavView& un = view("un");
-    put(un, 1, item);
-    put(un, 2, unit.trimmed());
-    if (!un.Read()) return 1;
-    const Exact f = exactOf(text(un, 3));
-    return sgn(f) > 0 ? f : Exact(1);
+    const QString key = item + QChar(0) + unit.trimmed();
+    if (auto it = unitFactors_.constFind(key); it != unitFactors_.constEnd()) return it.value();
+    const Exact f = kv::screen::calc::unitFactor(view("un"), item, unit);
+    unitFactors_.insert(key, f);
+    return f;
 }
 
 bool PostingRun::itemKnown(const QString& item) {

@@ -81,6 +81,7 @@ private:
     // Looked up once per item and posting: whether inventory knows the item,
     // and its price lists.
     QHash<QString, bool> itemKnown_;
+    QHash<QString, kv::screen::calc::Exact> unitFactors_;
     QHash<QString, QList<PriceList>> priceLists_;  // by item, read once (priceListsRead_)
     bool priceListsRead_ = false;
     QHash<QString, QHash<int, const FieldRecord*>> lineIndex_;
