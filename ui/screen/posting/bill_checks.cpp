@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "exact.h"
+#include "posting_run.h"
 #include "kestav_dblink.h"
 #include "kestav_view.h"
 
@@ -102,10 +103,7 @@ QStringList billAddsUp(const FreightBill& bill, bool exactSpread) {
 QStringList billAddsUp(kv::ui::KestavDBLink& link, const QString& freightNo) {
     FreightBill bill;
     if (!readFreightBill(link, freightNo, bill)) return {QStringLiteral("freight bill %1 does not exist").arg(freightNo)};
-    std::unique_ptr<KestavView> options(link.OpenView(QStringLiteral("LX0150")));
-    options->engine()->put(1, QStringLiteral("LXOPT"), false);
-    const bool exact = options->Read() && options->fieldValue(29).toInt() == 1;
-    return billAddsUp(bill, exact);
+    return billAddsUp(bill, readOptions(link).flag(29) == 1);
 }
 
 QStringList receivable(const FreightBill& bill, kv::ui::KestavDBLink& link) {
