@@ -1,6 +1,6 @@
 // The Refresh button: recomputes the whole bill through the landed-cost
 // calculations (calc/), which work without widgets.  What Refresh refuses (a
-// posted bill, an order with changes not saved yet) is told to the clerk as
+// posted bill, changes not saved yet) is told to the clerk as
 // the screen's own messages, by number, in the error display; a failure of
 // the calculations is reported as such.
 #include "control.h"
@@ -12,21 +12,13 @@
 
 namespace kv::lx2000 {
 
-namespace {
-// The screen's messages for Refresh's refusals (the calculations refuse the
-// same, for callers other than the button).
-constexpr int kRefreshPosted = 4570;        // %1 the bill number
-constexpr int kRefreshUnsavedOrder = 4571;
-}  // namespace
-
 void KESTAVLX2000UICtrl::cmdRefresh_Click() {
     kv::screen::calc::LandedCost* lc = landedCost();
     if (!UIAppIsOpen() || !lc || !mayMaintain()) return;
-    const int refusal = billPosted()                                               ? kRefreshPosted
-                        : adsLXFBH->dirty() || adsLXFBD->unpostedRevisions() ? kRefreshUnsavedOrder
-                                                                                   : 0;
-    if (refusal) {
-        addMessage(refusal, KV_SEVERITY_ERROR,
+    // Refused in the error display, as the module's other messages are.
+    using Refusal = kv::screen::calc::LandedCost::RefreshRefusal;
+    if (const Refusal refusal = lc->refreshRefusal(); refusal != Refusal::None) {
+        addMessage(static_cast<int>(refusal), KV_SEVERITY_ERROR,
                    adsLXFBC->fields()->Item(QStringLiteral("FREIGHTNO"))->value().toString().trimmed());
         showMessages();
         return;

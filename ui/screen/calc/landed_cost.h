@@ -141,6 +141,11 @@ public:
     // orders' and the bill's totals are stored in one transaction.  Refused
     // while the screen holds unsaved changes and on a posted bill.
     void CalcExistingPOs();
+    // Why Refresh would be refused now (None: it would not): the bill is
+    // posted, or the screen holds changes not saved yet (or a new bill).
+    // Each refusal is the number of the module's message that tells it.
+    enum class RefreshRefusal { None = 0, Posted = 4570, Unsaved = 4571 };
+    RefreshRefusal refreshRefusal() const;
 
     // ---- loading an order -----------------------------------------------------
     // Loads the open lines of purchase order poNumber into the bill (the
@@ -230,6 +235,9 @@ private:
     void spreadCurrentOrder(Mode mode);
     void computeStoredBill(Mode mode);
     void putOrderTotals(kv::ui::FieldHost* order, const OrderTotals& t);
+    // Throws the module's message `number` (english without its texts), %1
+    // the bill number.
+    [[noreturn]] void refuse(int number, const char* english) const;
     void refreshGrid();
 
     kv::ui::KestavSession* session_;

@@ -85,16 +85,10 @@ void LandedCost::computeStoredBill(Mode mode) {
     const Exact charges = num(bills, bill::WARFAMT) + num(bills, bill::DELIVAMT) + num(bills, bill::EXTRAAMT);
     // Stored unspread, the amounts would be in the bill and in no line: the
     // bill would not add up, and no Refresh could mend it.
-    if (total == 0 && !measures.empty() && (freight != 0 || charges != 0)) {
-        const QString text = texts_ ? texts_(kNothingToSpreadBy) : QString();
-        throw UiError(kNothingToSpreadBy, kSource,
-                      (text.isEmpty() ? QStringLiteral("The freight and charges of bill %1 cannot be spread: the "
-                                                       "lines' total by the Distribute By basis is 0. Choose "
-                                                       "another basis, or give the lines their quantities, then "
-                                                       "save again.")
-                                      : text)
-                          .arg(billNo.trimmed()));
-    }
+    if (total == 0 && !measures.empty() && (freight != 0 || charges != 0))
+        refuse(kNothingToSpreadBy, "The freight and charges of bill %1 cannot be spread: the lines' total by the "
+                                   "Distribute By basis is 0. Choose another basis, or give the lines their "
+                                   "quantities, then save again.");
     const bool exact = exactSpread();
     const std::vector<Exact> freights = spreadAmount(
         measures, total, freight, exact ? std::optional(exactTarget(measures, total, freight, true)) : std::nullopt);
@@ -159,22 +153,32 @@ void LandedCost::RecalcFreightAndCharges() {
     refreshGrid();
 }
 
+LandedCost::RefreshRefusal LandedCost::refreshRefusal() const {
+    if (flag(src_.bills, bill::POSTED) == 1) return RefreshRefusal::Posted;
+    if (!src_.bills->exists() || src_.bills->dirty() || src_.orders->dirty() || src_.lines->unpostedRevisions())
+        return RefreshRefusal::Unsaved;
+    return RefreshRefusal::None;
+}
+
+void LandedCost::refuse(int number, const char* english) const {
+    const QString given = texts_ ? texts_(number) : QString();
+    throw UiError(number, kSource,
+                  (given.isEmpty() ? QString::fromLatin1(english) : given)
+                      .arg(text(src_.bills, bill::FREIGHTNO).trimmed()));
+}
+
 void LandedCost::CalcExistingPOs() {
     Run run(*this);
-    kv::ui::KestavDataSource *bills = src_.bills, *orders = src_.orders, *lines = src_.lines;
-    if (flag(bills, bill::POSTED) == 1)
-        throw UiError(KV_INVALID_ARGUMENT, kSource,
-                      QStringLiteral("Bill %1 is posted: its figures are those it was posted with and are not "
-                                     "computed again.")
-                          .arg(text(bills, bill::FREIGHTNO).trimmed()));
-    if (!bills->exists())
-        throw UiError(KV_INVALID_ARGUMENT, kSource,
-                      QStringLiteral("Refresh computes a stored bill again, and this bill is not saved yet. Save "
-                                     "it first."));
-    if (bills->dirty() || orders->dirty() || lines->unpostedRevisions())
-        throw UiError(KV_INVALID_ARGUMENT, kSource,
-                      QStringLiteral("Refresh computes the bill as it is stored, and the screen holds changes that "
-                                     "are not saved yet. Save the bill first, then press Refresh."));
+    switch (const RefreshRefusal refusal = refreshRefusal()) {
+        case RefreshRefusal::Posted:
+            refuse(static_cast<int>(refusal), "Freight bill %1 is posted: its figures are those it was posted "
+                                              "with, and Refresh does not compute them again.");
+        case RefreshRefusal::Unsaved:
+            refuse(static_cast<int>(refusal), "Refresh computes bill %1 as it is stored, and the screen holds "
+                                              "changes that are not saved yet. Save the bill first, then press "
+                                              "Refresh.");
+        case RefreshRefusal::None: break;
+    }
     link_->inTransaction([&] { computeStoredBill(Mode::Default); });
     rereadScreen(src_);
     refreshGrid();

@@ -342,7 +342,7 @@ TEST_F(OrdersTest, RefreshIsRefusedWhileLinesAreNotSaved) {
     readNextErrors();
     click(QStringLiteral("cmdRefresh"));
     // The screen's own message, by its number, and nothing before it.
-    EXPECT_EQ(QStringList{QStringLiteral("4571 ") + text(4571)}, errors);
+    EXPECT_EQ(QStringList{QStringLiteral("4571 ") + text(4571).replace(QStringLiteral("%1"), QStringLiteral("FB5001"))}, errors);
     EXPECT_TRUE(text(4571).contains(QStringLiteral("Save the bill first")));
     EXPECT_EQ(QStringList{QStringLiteral("Errors | ")}, shown()) << "the error display only";
     EXPECT_EQ(nullptr, QApplication::overrideCursor());
