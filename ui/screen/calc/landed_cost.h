@@ -176,9 +176,7 @@ public:
     // The all-PO totals are the sums over the bill's orders (the stored ones
     // and the one on the screen); they are computed whenever the figures
     // change, so there is nothing to reset between bills.
-    AllPOTotals& allPOTotals() { return allPO_; }
     void resetAllPOTotals() { allPO_ = {}; }
-    const OrderTotals& orderTotals() const { return orderTotals_; }
 
 private:
     struct Rates;
@@ -187,7 +185,7 @@ private:
         int operation = 1;
     };
     class Run;
-    struct BillSums;
+    struct LineSums;
 
     // ---- rates, prices, exchange rates (landed_cost.cpp)
     const Rates* ratesOf(const QString& item);
@@ -231,7 +229,10 @@ private:
     int basis() const;
     bool exactSpread() const;
     Exact measure(kv::ui::FieldHost* ln, int basis);
-    BillSums otherOrders(const QString& billNo, const QString& current);
+    LineSums otherLines(const QString& billNo, const QString& current);
+    // The all-PO totals: the bill's stored orders other than the current one,
+    // and the current one's totals t; stored into the bill (StoreAllPOTotals).
+    void allPOTotalsWith(const OrderTotals& t);
     void spreadCurrentOrder(Mode mode);
     void computeStoredBill(Mode mode);
     void putOrderTotals(kv::ui::FieldHost* order, const OrderTotals& t);
@@ -249,7 +250,6 @@ private:
     StoredBill stored_;
     std::function<QString(int)> texts_;
     AllPOTotals allPO_;
-    OrderTotals orderTotals_;
     // What one calculation (an entry point and what it calls) reads once:
     // rates records, prices, units, exchange rates, order rates.  Nothing
     // changes them meanwhile.

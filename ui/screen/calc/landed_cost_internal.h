@@ -41,11 +41,10 @@ private:
     bool outer_;
 };
 
-// Sums over some of the bill's lines and orders: the measure of the basis in
-// use, the lines' volume and weight, and the orders' totals.
-struct LandedCost::BillSums {
+// Sums over some of the bill's lines: the measure of the basis in use, the
+// lines' volume and weight.
+struct LandedCost::LineSums {
     Exact measure, volume, weight;
-    AllPOTotals orders;
 };
 
 // Adds a line's figures to an order's totals; the amount is TOTALFRGHT +

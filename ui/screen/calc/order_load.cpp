@@ -45,10 +45,7 @@ bool LandedCost::DetailInsert(const QString& poNumber) {
     if (orders->Read()) {
         // Already on the bill: shown with its stored figures; the bill's
         // all-order totals are the sums over its orders.
-        const OrderTotals t = RefreshPOTotal();
-        allPO_ = otherOrders(billNo, poNumber.trimmed()).orders;
-        addOrder(allPO_, t);
-        StoreAllPOTotals();
+        allPOTotalsWith(RefreshPOTotal());
         return true;
     }
     try {
@@ -120,9 +117,9 @@ bool LandedCost::DetailInsert(const QString& poNumber) {
                     putFigure(lines, line::OLDSPRICE, oldPrice);
                 }
                 measuresFromRates(lines);
-                if (const Rates* r = ratesOf(item)) settingsFromRates(lines, *r, true, true, true);
                 lines->Insert();
             }
+            // Each line takes its settings from the rates as it is computed.
             spreadCurrentOrder(Mode::Default);
         });
     } catch (...) {

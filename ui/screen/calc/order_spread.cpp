@@ -27,9 +27,9 @@ Exact LandedCost::measure(kv::ui::FieldHost* ln, int b) {
     }
 }
 
-// The stored lines and orders of the bill other than `current`.
-LandedCost::BillSums LandedCost::otherOrders(const QString& billNo, const QString& current) {
-    BillSums sums;
+// The stored lines of the bill other than `current`'s.
+LandedCost::LineSums LandedCost::otherLines(const QString& billNo, const QString& current) {
+    LineSums sums;
     const int b = basis();
     kv::ui::KestavView* stored = v_.storedLines;
     stored->setOrder(0);
@@ -41,24 +41,32 @@ LandedCost::BillSums LandedCost::otherOrders(const QString& billNo, const QStrin
         sums.weight += num(stored, line::TOTALWGT);
     }
     stored->Browse(QString(), true);
+    return sums;
+}
+
+// The other orders are read as stored: their totals only, never their lines.
+void LandedCost::allPOTotalsWith(const OrderTotals& t) {
+    const QString current = text(src_.orders, order::PONUMBER).trimmed();
+    allPO_ = {};
     kv::ui::KestavView* orders = v_.storedOrders;
     orders->setOrder(0);
-    orders->Browse(billFilter(billNo), true);
+    orders->Browse(billFilter(text(src_.bills, bill::FREIGHTNO)), true);
     for (bool ok = orders->GoTop(); ok; ok = orders->GoNext()) {
         if (text(orders, order::PONUMBER).trimmed() == current) continue;
-        sums.orders.volume += num(orders, order::POVOLUME);
-        sums.orders.weight += num(orders, order::POWEIGHT);
-        sums.orders.amount += num(orders, order::POAMOUNT);
+        allPO_.volume += num(orders, order::POVOLUME);
+        allPO_.weight += num(orders, order::POWEIGHT);
+        allPO_.amount += num(orders, order::POAMOUNT);
     }
     orders->Browse(QString(), true);
-    return sums;
+    addOrder(allPO_, t);
+    StoreAllPOTotals();
 }
 
 void LandedCost::spreadCurrentOrder(Mode mode) {
     kv::ui::KestavDataSource *bills = src_.bills, *lines = src_.lines;
     const QString billNo = text(bills, bill::FREIGHTNO);
     const QString current = text(src_.orders, order::PONUMBER).trimmed();
-    const BillSums others = otherOrders(billNo, current);
+    const LineSums others = otherLines(billNo, current);
     const int b = basis();
 
     EventsOff off(lines);
@@ -109,10 +117,7 @@ void LandedCost::spreadCurrentOrder(Mode mode) {
         EventsOff ordersOff(src_.orders);
         putOrderTotals(src_.orders, t);
     }
-    orderTotals_ = t;
-    allPO_ = others.orders;
-    addOrder(allPO_, t);
-    StoreAllPOTotals();
+    allPOTotalsWith(t);
     refreshGrid();
 }
 
@@ -139,10 +144,7 @@ void LandedCost::LineChanged(bool quantityChanged) {
         EventsOff ordersOff(src_.orders);
         putOrderTotals(src_.orders, t);
     }
-    const BillSums others = otherOrders(text(src_.bills, bill::FREIGHTNO), text(src_.orders, order::PONUMBER).trimmed());
-    allPO_ = others.orders;
-    addOrder(allPO_, t);
-    StoreAllPOTotals();
+    allPOTotalsWith(t);
 }
 
 bool LandedCost::BillHasLines() {
@@ -179,7 +181,6 @@ OrderTotals LandedCost::RefreshPOTotal() {
         for (bool ok = e.goTop(); ok; ok = e.goNext()) addLine(t, e);
         e.browse(before, ascending);
     });
-    orderTotals_ = t;
     return t;
 }
 

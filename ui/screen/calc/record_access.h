@@ -31,8 +31,6 @@ inline int decimalsOf(kv::ui::FieldHost* h, int32_t f) {
 inline void putFigure(kv::ui::FieldHost* h, int32_t f, const Exact& value) {
     h->putFieldValue(f, exactText(value, decimalsOf(h, f)), true);
 }
-// The figure as the field would keep it.
-inline Exact asStored(kv::ui::FieldHost* h, int32_t f, const Exact& value) { return rounded(value, decimalsOf(h, f)); }
 inline void putValue(kv::ui::FieldHost* h, int32_t f, const QVariant& value) { h->putFieldValue(f, value, true); }
 // Key values of a look-up: stored as given, without the view's checks.
 inline void putKey(kv::ui::FieldHost* h, int32_t f, const QVariant& value) { h->putFieldValue(f, value, false); }
