@@ -432,10 +432,9 @@ void KestavViewList::moveDataSourceTo(int row) {
 // editable bit is the grid's advice to the host, which decides per cell.
 bool KestavViewList::columnEditable(int index) const { return fieldOf(index) && model_->columns()[index].editable; }
 
+// The column's field while the data source's view is open.
 const FieldMeta* KestavViewList::fieldOf(int index) const {
-    if (!ds_ || !ds_->active() || index < 0 || index >= model_->columns().size()) return nullptr;
-    const ColumnDef& c = model_->columns()[index];
-    return c.fieldId > 0 ? ds_->engine()->field(c.fieldId) : ds_->engine()->field(c.field);
+    return ds_ && ds_->active() ? model_->fieldOf(index) : nullptr;
 }
 
 bool KestavViewList::askEditable(int row, int index) {

@@ -44,6 +44,8 @@ public:
     void setEditableQuery(EditableQuery q) { editable_ = std::move(q); }
     void setCellWriter(CellWriter w) { writer_ = std::move(w); }
     void setDecimalsQuery(DecimalsQuery q) { decimals_ = std::move(q); }
+    // The field a column shows; null while the data source has no view.
+    const FieldMeta* fieldOf(int column) const;
     // Whether a column shows a flag (a check box) rather than a text.
     bool isFlag(int column) const;
 
@@ -64,7 +66,6 @@ public:
 
 private:
     Row currentRow(ViewInstance& e) const;
-    const FieldMeta* fieldOf(int column) const;
     QPointer<KestavDataSource> ds_;
     QList<ColumnDef> columns_;
     QVector<Row> rows_;
