@@ -17,7 +17,12 @@ using kv::ui::UiError;
 
 namespace {
 const QString kSource = QStringLiteral("lxdesk");
+
+// Whether a library's metadata declares the UI control interface.
+bool declaresTheInterface(const QJsonObject& meta) {
+    return meta.value(QStringLiteral("IID")).toString() == QLatin1String(KestavUiPlugin_iid);
 }
+}  // namespace
 
 ControlLibrary::ControlLibrary(const QString& programId) : programId_(programId.trimmed().toUpper()) {
     const QString file = kv::ui::programs::controlLibrary(programId_);
@@ -28,7 +33,7 @@ ControlLibrary::ControlLibrary(const QString& programId) : programId_(programId.
     loader_.setFileName(file);
     // The metadata is read without running any of the library's code.
     const QJsonObject meta = loader_.metaData();
-    if (meta.value(QStringLiteral("IID")).toString() != QLatin1String(KestavUiPlugin_iid))
+    if (!declaresTheInterface(meta))
         throw UiError(KV_VIEW_NOT_BOUND, kSource,
                       QStringLiteral("%1 (program %2) is not a UI control library: %3")
                           .arg(file, programId_,
@@ -46,10 +51,7 @@ ControlLibrary::ControlLibrary(const QString& programId) : programId_(programId.
                       QStringLiteral("The UI control library %1 cannot be loaded: %2").arg(file, loader_.errorString()));
 }
 
-bool ControlLibrary::isControlLibrary(const QString& file) {
-    QPluginLoader probe(file);
-    return probe.metaData().value(QStringLiteral("IID")).toString() == QLatin1String(KestavUiPlugin_iid);
-}
+bool ControlLibrary::isControlLibrary(const QString& file) { return declaresTheInterface(QPluginLoader(file).metaData()); }
 
 // The library is left loaded: Qt unloads plugins when the application ends,
 // after every widget it made is gone.
