@@ -39,12 +39,17 @@ QString mappedPage(const QDir& folder, int context) {
     return {};
 }
 
+// The file at path when, once cleaned of "." and "..", it lies under root
+// (a folder's absolute path ending in '/'); empty otherwise.
+QString fileUnder(const QString& root, const QString& path) {
+    const QString clean = QDir::cleanPath(path);
+    return clean.startsWith(root) && QFileInfo(clean).isFile() ? clean : QString();
+}
+
 // A page inside the folder, or empty.
 QString insideFolder(const QDir& folder, const QString& page) {
     if (page.isEmpty() || QDir::isAbsolutePath(page)) return {};
-    const QString path = QDir::cleanPath(folder.filePath(page));
-    const QString root = QDir::cleanPath(folder.absolutePath()) + QLatin1Char('/');
-    return path.startsWith(root) && QFileInfo(path).isFile() ? path : QString();
+    return fileUnder(QDir::cleanPath(folder.absolutePath()) + QLatin1Char('/'), folder.filePath(page));
 }
 
 // The pages, pictures and style sheets of one help folder, and nothing else:
@@ -59,9 +64,7 @@ public:
     QString inside(const QUrl& link) const {
         if (root_.size() <= 1) return {};
         const QUrl url = current_.isValid() ? current_.resolved(link) : link;
-        if (!url.isLocalFile()) return {};
-        const QString path = QDir::cleanPath(url.toLocalFile());
-        return path.startsWith(root_) && QFileInfo(path).isFile() ? path : QString();
+        return url.isLocalFile() ? fileUnder(root_, url.toLocalFile()) : QString();
     }
 
 protected:
