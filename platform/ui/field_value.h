@@ -27,6 +27,8 @@ struct FieldMeta {
     bool readable() const { return attributes & 2u; }
     bool editable() const { return attributes & 4u; }
     bool keySegment() const { return attributes & 8u; }
+    // What a person is shown for the field: its description, else its name.
+    const QString& caption() const { return description.isEmpty() ? name : description; }
 };
 
 // The stored bytes (meta.size of them) as a value.

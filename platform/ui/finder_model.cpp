@@ -8,7 +8,7 @@ FinderModel::FinderModel(ViewInstance& view, std::vector<int32_t> shown, std::ve
     : QAbstractTableModel(parent), view_(view), shown_(std::move(shown)), returnedFields_(std::move(returned)) {
     for (int32_t f : shown_) {
         const FieldMeta* m = view_.field(f);
-        headers_ << (m->description.isEmpty() ? m->name : m->description);
+        headers_ << m->caption();
     }
 }
 

@@ -59,7 +59,7 @@ FinderDialog::FinderDialog(const ViewFinder& finder, KvSession* session, KvLink 
     if (searchable.empty()) searchable = shown;
     for (int32_t f : searchable) {
         const FieldMeta* m = view.field(f);
-        searchField_->addItem(m->description.isEmpty() ? m->name : m->description, f);
+        searchField_->addItem(m->caption(), f);
         searchNames_ << m->name;
     }
 

@@ -148,7 +148,7 @@ void ViewInstance::put(int32_t number, const QVariant& value, bool verify, const
     std::vector<unsigned char> bytes;
     QString why;
     if (!encodeField(*m, value, bytes, why))
-        throw UiError(1140, viewId_, QStringLiteral("%1 (%2): %3").arg(m->description.isEmpty() ? m->name : m->description, m->name, why));
+        throw UiError(1140, viewId_, QStringLiteral("%1 (%2): %3").arg(m->caption(), m->name, why));
     require(op(KV_OP_PUT, number, m->size, bytes.data(), nullptr, nullptr, verify ? 1 : 0),
             what.isEmpty() ? QStringLiteral("Put of %1").arg(m->name) : what);
 }
