@@ -73,6 +73,19 @@ FinderDialog::FinderDialog(const ViewFinder& finder, KvSession* session, KvLink 
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
     table_->horizontalHeader()->setStretchLastSection(true);
     connect(model_, &FinderModel::readingChanged, this, &FinderDialog::showStatus);
+    // Start on the record the control shows, when asked to: read on to it
+    // only when it is there (else the whole view would be read for nothing).
+    // The view is asked for it alone before the list is browsed.
+    bool currentThere = false;
+    if (finder.initKeyType == 1 && !returned.empty() && current.isValid() && !current.toString().trimmed().isEmpty()) {
+        const QString field = view.field(returned.front())->name;
+        try {
+            model_->setFilter(filter_text::narrowed(baseFilter_, filter_text::equals(field, current.toString())));
+            currentThere = model_->rowCount() > 0;
+        } catch (const UiError&) {
+            // A value the field cannot hold: start at the top.
+        }
+    }
     model_->setFilter(baseFilter_);
     table_->resizeColumnsToContents();
 
@@ -126,20 +139,7 @@ FinderDialog::FinderDialog(const ViewFinder& finder, KvSession* session, KvLink 
     search_->installEventFilter(this);
     search_->setFocus();
 
-    // Start on the record the control shows, when asked to: read on to it
-    // only when it is there (else the whole view would be read for nothing).
-    int start = model_->rowCount() > 0 ? 0 : -1;
-    if (finder.initKeyType == 1 && !returned.empty() && current.isValid() && !current.toString().trimmed().isEmpty()) {
-        const QString field = view.field(returned.front())->name;
-        try {
-            model_->setFilter(filter_text::narrowed(baseFilter_, filter_text::equals(field, current.toString())));
-            const bool there = model_->rowCount() > 0;
-            model_->setFilter(baseFilter_);
-            if (there) start = model_->rowReturning(current);
-        } catch (const UiError&) {
-            model_->setFilter(baseFilter_);  // a value the field cannot hold: start at the top
-        }
-    }
+    const int start = currentThere ? model_->rowReturning(current) : model_->rowCount() > 0 ? 0 : -1;
     if (start >= 0) table_->setCurrentIndex(model_->index(start, 0));
     showStatus();
 }
