@@ -4,10 +4,8 @@
 #include <QDate>
 #include <QDialog>
 #include <QMessageBox>
-#include <QTreeWidget>
 
 #include "bill_checks.h"
-#include "error_display.h"
 #include "kestav_datasource.h"
 #include "kestav_field_edit.h"
 #include "kestav_view_list.h"
@@ -56,11 +54,7 @@ void ScreenClerk::useOptions(const Options& o) {
 // The session's error display is read as it shows: "number text" per error.
 void ScreenClerk::watchErrors() {
     messages.answerDialog([this](QDialog* d) {
-        if (auto* e = qobject_cast<kv::ui::ErrorDisplayDialog*>(d))
-            for (int i = 0; i < e->list()->topLevelItemCount(); ++i)
-                errors_.push_back((e->list()->topLevelItem(i)->text(1) + QLatin1Char(' ') +
-                                   e->list()->topLevelItem(i)->text(2))
-                                      .toStdString());
+        for (const QString& row : errorRows(d)) errors_.push_back(row.toStdString());
         return int(QDialog::Accepted);
     });
 }

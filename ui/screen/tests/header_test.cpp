@@ -41,14 +41,14 @@ namespace {
 
 class HeaderTest : public screentest::ScreenFixture {
 protected:
-    // The next error display shown is read: "severity:number" per message
-    // (E error, W warning), and its texts.
+    // The next error display shown is read into severities, "severity:number"
+    // per message (E error, W warning), and texts.
     void readErrors() {
         messages.answerDialog([this](QDialog* d) {
             if (auto* display = qobject_cast<kv::ui::ErrorDisplayDialog*>(d)) {
                 for (int i = 0; i < display->list()->topLevelItemCount(); ++i) {
                     const QTreeWidgetItem* item = display->list()->topLevelItem(i);
-                    errors << QStringLiteral("%1:%2").arg(item->text(0).left(1), item->text(1));
+                    severities << QStringLiteral("%1:%2").arg(item->text(0).left(1), item->text(1));
                     texts << item->text(2);
                 }
             }
@@ -99,7 +99,7 @@ protected:
         return closes && shown().isEmpty();
     }
 
-    QStringList errors, texts;
+    QStringList severities, texts;
 };
 
 TEST_F(HeaderTest, TypingABillsNumberRecallsItWithItsTotalsInEditMode) {
@@ -177,13 +177,13 @@ TEST_F(HeaderTest, VendorsAreCheckedAgainstThePayablesVendorsAsTheyAreTyped) {
     type(QStringLiteral("fecFreightNo"), QStringLiteral("FB7000"));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " <- '" + c.typed + "'");
-        errors.clear();
+        severities.clear();
         if (*c.errors) readErrors();
         type(QLatin1String(c.control), QLatin1String(c.typed));
         EXPECT_EQ(value(QStringLiteral("adsLXFBC"), QLatin1String(c.field)), QLatin1String(c.kept));
         EXPECT_EQ(ctl->findChild<KestavFieldEditControl*>(QLatin1String(c.control))->text(), QLatin1String(c.kept))
             << "the control shows the field's value";
-        EXPECT_EQ(errors.join(QLatin1Char(' ')), QLatin1String(c.errors));
+        EXPECT_EQ(severities.join(QLatin1Char(' ')), QLatin1String(c.errors));
         EXPECT_EQ(messages.pendingAnswers(), 0);
     }
 }
@@ -211,12 +211,12 @@ TEST_F(HeaderTest, APositiveFreightAmountIsCheckedAgainstTheFreightVendor) {
         // The duty vendor typed last leaves an active vendor in the vendor
         // view: the freight amount's check must not take it.
         type(QStringLiteral("fecDutyVendor"), QStringLiteral("SUP020"));
-        errors.clear();
+        severities.clear();
         texts.clear();
         if (*c.errors) readErrors();
         type(QStringLiteral("fecFreightAmt"), QLatin1String(c.typed));
         EXPECT_EQ(value(QStringLiteral("adsLXFBC"), QStringLiteral("FREIGHTAMT")), QLatin1String(c.kept));
-        EXPECT_EQ(errors.join(QLatin1Char(' ')), QLatin1String(c.errors));
+        EXPECT_EQ(severities.join(QLatin1Char(' ')), QLatin1String(c.errors));
         if (QLatin1String(c.errors) == QLatin1String("W:4556")) {
             EXPECT_TRUE(texts.value(0).startsWith(ctl->uiText(4002))) << texts.value(0).toStdString();
         }
@@ -259,10 +259,10 @@ TEST_F(HeaderTest, SaveRunsEveryHeaderCheckAndStoresNothingWhenOneFails) {
             else if (QLatin1String(name) == QLatin1String("fecFreightDt")) ctl->fecFreightDt->setValue(QDate());
             else type(QLatin1String(name), QLatin1String(text));
         }
-        errors.clear();
+        severities.clear();
         if (*c.errors) readErrors();
         click(QStringLiteral("APP_Save_Button"));
-        EXPECT_EQ(errors.join(QLatin1Char(' ')), QLatin1String(c.errors));
+        EXPECT_EQ(severities.join(QLatin1Char(' ')), QLatin1String(c.errors));
         EXPECT_EQ(count("LX0300", bill.toStdString()) + count("LX0300", ""), *c.errors ? 0 : 1);
         EXPECT_EQ(ctl->APP_Save_Button->text(), *c.errors ? QStringLiteral("&Add") : QStringLiteral("&Save"));
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass stayed on";

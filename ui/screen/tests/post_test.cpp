@@ -11,9 +11,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
-#include <QTreeWidget>
 
-#include "error_display.h"
 #include "kestav_datasource.h"
 #include "kestav_dblink.h"
 #include "kestav_field_edit.h"
@@ -82,16 +80,6 @@ protected:
         recall(freightNo);
         ASSERT_EQ(value(QStringLiteral("adsLXFBC"), QStringLiteral("FREIGHTNO")), freightNo);
         ASSERT_FALSE(value(QStringLiteral("adsLXFBC"), QStringLiteral("DESC")).isEmpty()) << "the bill was read";
-    }
-
-    // The next session error display is read and closed: "number text" per error.
-    void readErrorDisplay(QStringList& into) {
-        messages.answerDialog([&into](QDialog* d) {
-            if (auto* list = d->findChild<QTreeWidget*>())
-                for (int i = 0; i < list->topLevelItemCount(); ++i)
-                    into << list->topLevelItem(i)->text(1) + QLatin1Char(' ') + list->topLevelItem(i)->text(2);
-            return int(QDialog::Accepted);
-        });
     }
 
     // `lxadmin show` of the site: one line per record, "field=value ..." of
@@ -178,8 +166,8 @@ TEST_F(PostTest, PostsTheBillWithItsStatusWindowAndShowsItPostedInViewMode) {
 
     // A second posting (a host calling the published operation) is refused
     // with its reason and writes nothing.
-    QStringList errors;
-    readErrorDisplay(errors);
+    errors.clear();
+    readNextErrors();
     ASSERT_TRUE(QMetaObject::invokeMethod(ctl.get(), "PostingLCU"));
     EXPECT_EQ(errors, QStringList({QStringLiteral(" Freight bill FB5001 has been posted already; it cannot be "
                                                   "posted again.")}));
@@ -213,8 +201,8 @@ TEST_F(PostTest, ARefusedBillShowsItsReasonsAndWritesNothing) {
 
         showBill(QStringLiteral("FB5001"));
         StatusWatch watch;
-        QStringList errors;
-        readErrorDisplay(errors);
+        errors.clear();
+        readNextErrors();
         click(QStringLiteral("cmdPost"));
         ASSERT_EQ(errors.size(), c.reasons.size()) << errors.join('\n').toStdString();
         for (int i = 0; i < errors.size(); ++i)
@@ -239,8 +227,8 @@ TEST_F(PostTest, WhatTheScreenShowsIsStoredBeforeItIsPosted) {
     // shown, the value stays as typed, nothing is stored or posted.
     type(QStringLiteral("fecWarfAmt"), QStringLiteral("-1"));
     StatusWatch watch;
-    QStringList errors;
-    readErrorDisplay(errors);
+    errors.clear();
+    readNextErrors();
     click(QStringLiteral("cmdPost"));
     ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
     EXPECT_TRUE(errors[0].startsWith(QLatin1String("4556 "))) << errors[0].toStdString();

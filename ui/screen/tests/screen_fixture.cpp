@@ -110,11 +110,17 @@ void ScreenFixture::openBill(const QString& freightNo) {
     shown();
 }
 
+QStringList ScreenFixture::errorRows(QWidget* w) {
+    QStringList out;
+    if (auto* e = qobject_cast<kv::ui::ErrorDisplayDialog*>(w))
+        for (int i = 0; i < e->list()->topLevelItemCount(); ++i)
+            out << e->list()->topLevelItem(i)->text(1) + QLatin1Char(' ') + e->list()->topLevelItem(i)->text(2);
+    return out;
+}
+
 void ScreenFixture::readNextErrors() {
     messages.answerDialog([this](QDialog* d) {
-        if (auto* e = qobject_cast<kv::ui::ErrorDisplayDialog*>(d))
-            for (int i = 0; i < e->list()->topLevelItemCount(); ++i)
-                errors << e->list()->topLevelItem(i)->text(1) + QLatin1Char(' ') + e->list()->topLevelItem(i)->text(2);
+        errors << errorRows(d);
         return int(QDialog::Accepted);
     });
 }

@@ -60,8 +60,11 @@ protected:
     // ---- what the user sees
     // The message boxes shown since the last call, as "title | text".
     QStringList shown();
+    // The rows of the session's error display w as "number text" (none when
+    // w is another window).
+    static QStringList errorRows(QWidget* w);
     // The next time the session's error display shows, its rows are kept in
-    // `errors` as "number text".
+    // `errors` (errorRows).
     void readNextErrors();
     QStringList errors;
     bool enabled(const char* control) const;

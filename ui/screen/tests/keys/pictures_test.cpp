@@ -3,9 +3,6 @@
 // under the artifacts folder as help-*.png): the Errors window after Refresh
 // on a posted bill and after a refused Post, each message in full with its
 // number; the header, the orders tab, the grid and the report.
-#include <QTreeWidget>
-
-#include "error_display.h"
 #include "kestav_view.h"
 #include "kestav_view_list.h"
 #include "key_fixture.h"
@@ -14,15 +11,6 @@
 namespace {
 
 using PicturesTest = screentest::KeysAnswerFixture;
-
-// The rows of an Errors window as "number text".
-QStringList rowsOf(QWidget* w) {
-    QStringList out;
-    if (auto* d = qobject_cast<kv::ui::ErrorDisplayDialog*>(w))
-        for (int i = 0; i < d->list()->topLevelItemCount(); ++i)
-            out << d->list()->topLevelItem(i)->text(1) + QLatin1Char(' ') + d->list()->topLevelItem(i)->text(2);
-    return out;
-}
 
 TEST_F(PicturesTest, RefreshOnAPostedBillSaysWhyInTheErrorsWindow) {
     const kvtest::Ran posted = kvtest::runProgram(dir.path().toStdString(), {LXADMIN_PATH, "post", siteDir(), "DEMO", "FB5002"});
@@ -34,7 +22,7 @@ TEST_F(PicturesTest, RefreshOnAPostedBillSaysWhyInTheErrorsWindow) {
     ctl->cmdRefresh->setEnabled(true);  // a posted bill may keep it enabled; the refusal is what is shown here
     QStringList rows;
     whenModal([&](QWidget* w) {
-        rows = rowsOf(w);
+        rows = errorRows(w);
         picture(ctl.get(), QStringLiteral("help-refresh"));
         keysLater({"key", "Return"});
     });
@@ -67,7 +55,7 @@ TEST_F(PicturesTest, ARefusedPostListsEachMessageInFull) {
     messages.takeLog();
     QStringList rows;
     whenModal([&](QWidget* w) {
-        rows = rowsOf(w);
+        rows = errorRows(w);
         w->grab().save(QDir(qEnvironmentVariable("KV_UI_ARTIFACTS")).filePath("help-errors.png"));
         keysLater({"key", "Return"});
     });
