@@ -26,21 +26,10 @@ inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.jo
 
 namespace {
 
-constexpr int kItemNo = 1, kCompletion = 5, kQty = 6;
+constexpr int kCompletion = 5, kQty = 6;
 
 class MoneyTest : public screentest::ScreenFixture {
 protected:
-    int rowOf(const QString& item) const {
-        for (int r = 0; r < ctl->avlPODetail->rowCount(); ++r)
-            if (cell(r, kItemNo) == item) return r;
-        return -1;
-    }
-    // A stored field, read apart from the screen ("" when no record matches).
-    std::string stored(const char* view, const std::string& filter, const char* field) {
-        vtest::View v(reader(), view);
-        if (v.browse(filter.c_str()) != 0 || v.op(KV_OP_FETCH) != 0) return "(none)";
-        return v.get(field);
-    }
     // Every stored record's fields, "A=a B=b", in key order.
     std::vector<std::string> all(const char* view, const std::string& filter, const std::vector<std::string>& fields) {
         vtest::View v(reader(), view);

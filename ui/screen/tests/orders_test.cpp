@@ -36,7 +36,7 @@ namespace {
 using screentest::ScreenFixture;
 
 // Grid columns (their numbers in the column list).
-constexpr int kItemNo = 1, kDefPList = 3, kCompletion = 5, kQty = 6, kApplyDuty = 16, kDuty = 17, kDutyAmt = 18,
+constexpr int kDefPList = 3, kCompletion = 5, kQty = 6, kApplyDuty = 16, kDuty = 17, kDutyAmt = 18,
               kApplyExcise = 24, kExcise = 25, kExciseAmt = 26, kTotalFreight = 29;
 
 class OrdersTest : public ScreenFixture {
@@ -49,18 +49,7 @@ protected:
     }
     void typeOrder(const QString& po) { type(QStringLiteral("fecPoNumber"), po); }
     kv::ui::KestavViewList* grid() const { return ctl->avlPODetail; }
-    int rowOf(const QString& item) const {
-        for (int r = 0; r < grid()->rowCount(); ++r)
-            if (cell(r, kItemNo) == item) return r;
-        return -1;
-    }
     QString line(const char* field) const { return value(QStringLiteral("adsLXFBD"), QLatin1String(field)); }
-    // A stored field of a bill's order or line, read apart from the screen.
-    std::string stored(const char* view, const std::string& filter, const char* field) {
-        vtest::View v(reader(), view);
-        if (v.browse(filter.c_str()) != 0 || v.op(KV_OP_FETCH) != 0) return "(none)";
-        return v.get(field);
-    }
     QString text(int number) const { return ctl->uiText(number); }
 };
 

@@ -10,8 +10,10 @@
 #include "kestav_datasource.h"
 
 #include "kestav_session.h"
+#include "kestav_view_list.h"
 #include "run_program.h"
 #include "shell.h"
+#include "view_harness.h"
 
 namespace screentest {
 
@@ -125,6 +127,13 @@ void ScreenFixture::readNextErrors() {
     });
 }
 
+int ScreenFixture::rowOf(const QString& item) const {
+    constexpr int kItemNo = 1;  // the grid's item number column
+    for (int r = 0; r < ctl->avlPODetail->rowCount(); ++r)
+        if (cell(r, kItemNo) == item) return r;
+    return -1;
+}
+
 bool ScreenFixture::enabled(const char* control) const {
     kv::tmpl::KESTAVControl* w = ctl->wrapper(QLatin1String(control));
     return w && w->Enabled();
@@ -148,6 +157,12 @@ KvSession* ScreenFixture::reader() {
         EXPECT_EQ(0, kvSignOn(siteDir().c_str(), "DEMO", "ADMIN", nullptr, &reader_)) << kvLastSignOnError();
     }
     return reader_;
+}
+
+std::string ScreenFixture::stored(const char* view, const std::string& filter, const char* field) {
+    vtest::View v(reader(), view);
+    if (v.browse(filter.c_str()) != 0 || v.op(KV_OP_FETCH) != 0) return "(none)";
+    return v.get(field);
 }
 
 }  // namespace screentest

@@ -52,6 +52,8 @@ protected:
     // A field of a data source as text (dates yyyy-MM-dd, decimals exact).
     QString value(const QString& dataSource, const QString& field) const { return actions.value(dataSource, field); }
     QString cell(int row, int column) const { return actions.cell(QStringLiteral("avlPODetail"), row, column); }
+    // The grid's row of an item, -1 when the grid shows none.
+    int rowOf(const QString& item) const;
     // Recalls a stored bill by typing its number, as a clerk does.
     void recall(const QString& freightNo) { type(QStringLiteral("fecFreightNo"), freightNo); }
     // A stored bill recalled, on its first order; what was shown is dropped.
@@ -76,6 +78,9 @@ protected:
     // A second session on the same company, for reading what is stored
     // without the screen's data sources (signed off with the fixture).
     KvSession* reader();
+    // A field of the first stored record of a view that filter selects, read
+    // through reader(); "(none)" when no record matches.
+    std::string stored(const char* view, const std::string& filter, const char* field);
     std::string siteDir() const { return demo.dir(); }
     // Opens the screen (done by the constructor; again after CloseUIApp).
     void open();

@@ -103,12 +103,6 @@ protected:
         return n;
     }
     int count(const char* viewId, const std::string& bill) { return countOf(storedBill(bill), viewId); }
-    std::string stored(const std::string& bill, const char* field) {
-        vtest::View v(reader(), "LX0300");
-        v.op(KV_OP_INIT);
-        v.put("FREIGHTNO", bill, false);
-        return v.op(KV_OP_READ) == 0 ? v.get(field) : std::string("(none)");
-    }
     // Adds a purchase order to the bill on a screen, typed into the orders
     // tab: its lines wait on the screen until the bill is saved.
     static void addOrder(KESTAVLX2000UICtrl* screen, kv::desk::UiActions& on, const QString& po) {
@@ -169,7 +163,8 @@ TEST_F(TwoDesksTest, AnOrderDeletedOnAnotherDeskIsNotSavedBack) {
     type(QStringLiteral("fecFreightDesc"), QStringLiteral("Described on desk B"));
     click(QStringLiteral("APP_Save_Button"));
     EXPECT_EQ(errorsShown(), "");
-    EXPECT_EQ(stored("FB5002", "DESC"), "Described on desk B") << shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(stored("LX0300", "FREIGHTNO = \"FB5002\"", "DESC"), "Described on desk B")
+        << shown().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(count("LX0301", "FB5002"), 1);
     EXPECT_EQ(count("LX0302", "FB5002"), countOf(afterA, "LX0302"));
 }
@@ -203,7 +198,7 @@ TEST_F(TwoDesksTest, ABillPostedOnAnotherDeskIsNeverWrittenAgain) {
     openBill(QStringLiteral("FB5001"));
     ASSERT_EQ(value(QStringLiteral("adsLXFBC"), QStringLiteral("POSTED")), QStringLiteral("0"));
     lxadmin({"post", "DIR", "DEMO", "FB5001"});
-    ASSERT_EQ(stored("FB5001", "POSTED"), "1");
+    ASSERT_EQ(stored("LX0300", "FREIGHTNO = \"FB5001\"", "POSTED"), "1");
     const std::vector<std::string> posted = storedBill("FB5001");
 
     // Refresh refuses unsaved changes on the screen: it goes before Save's.
@@ -251,7 +246,8 @@ TEST_F(TwoDesksTest, ANewBillSavedOnAnotherDeskMeanwhileIsNotSavedAgain) {
     shown();
 
     a.click(QStringLiteral("APP_Save_Button"));
-    ASSERT_EQ(stored("FB7000", "FREIGHTAMT"), "1000.000") << shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(stored("LX0300", "FREIGHTNO = \"FB7000\"", "FREIGHTAMT"), "1000.000")
+        << shown().join(QLatin1Char('\n')).toStdString();
     const std::vector<std::string> savedByA = storedBill("FB7000");
 
     readNextErrors();
@@ -266,7 +262,8 @@ TEST_F(TwoDesksTest, ANewBillSavedOnAnotherDeskMeanwhileIsNotSavedAgain) {
     type(QStringLiteral("fecFreightAmt"), QStringLiteral("3000"));
     click(QStringLiteral("APP_Save_Button"));
     EXPECT_EQ(errorsShown(), "");
-    EXPECT_EQ(stored("FB7000", "FREIGHTAMT"), "3000.000") << shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(stored("LX0300", "FREIGHTNO = \"FB7000\"", "FREIGHTAMT"), "3000.000")
+        << shown().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(count("LX0302", "FB7000"), countOf(savedByA, "LX0302"));
 }
 

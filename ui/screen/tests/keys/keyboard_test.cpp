@@ -28,7 +28,6 @@
 #include "kestav_field_edit.h"
 #include "kestav_view_list.h"
 #include "key_fixture.h"
-#include "view_harness.h"
 
 // Readable failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -39,15 +38,7 @@ namespace {
 // Grid columns (their numbers in the column list).
 constexpr int kLineNo = 0, kItemNo = 1, kCompletion = 5, kOldPrice = 34, kNewPrice = 36;
 
-class KeysTest : public screentest::KeyFixture {
-protected:
-    QString storedDesc(const char* bill) {
-        vtest::View v(reader(), "LX0300");
-        v.op(KV_OP_INIT);
-        v.put("FREIGHTNO", bill, false);
-        return v.op(KV_OP_READ) == 0 ? QString::fromStdString(v.get("DESC")) : QString();
-    }
-};
+using KeysTest = screentest::KeyFixture;
 
 TEST_F(KeysTest, TheBillNumberHasTheFocusAtOpeningAndTakesWhatIsTyped) {
     EXPECT_EQ(QStringLiteral("fecFreightNo"), focused());
@@ -93,7 +84,7 @@ TEST_F(KeysTest, CtrlSSavesTheBillWithTheValueBeingTyped) {
     press(QStringLiteral("ctrl+a"));
     write(QStringLiteral("Saved from the keyboard"));
     press(QStringLiteral("ctrl+s"));
-    EXPECT_EQ(QStringLiteral("Saved from the keyboard"), storedDesc("FB5001"));
+    EXPECT_EQ("Saved from the keyboard", stored("LX0300", "FREIGHTNO = \"FB5001\"", "DESC"));
     EXPECT_EQ(QStringLiteral("fecFreightDesc"), focused()) << "the clerk goes on where he was";
     EXPECT_EQ(QStringList{}, shown());
 }
