@@ -128,8 +128,18 @@ void BM_Refresh(benchmark::State& state) {
     Screen& s = screen();
     const int lines = int(state.range(0));
     s.recall(lines);
+    // A refused Refresh shows its message (answered by the script) and
+    // computes nothing: its time would pass for a Refresh's.
+    kv::ui::MessageService& messages = kv::ui::MessageService::instance();
+    messages.takeLog();
     for (auto _ : state) {
         s.actions.click(QStringLiteral("cmdRefresh"));
+        if (const QList<kv::ui::MessageService::Shown> shown = messages.takeLog(); !shown.isEmpty()) {
+            state.SkipWithError(("Refresh showed \"" + shown.front().title + " | " + shown.front().text + "\"")
+                                    .toStdString()
+                                    .c_str());
+            break;
+        }
         if (s.ctl->avlPODetail->rowCount() != lines) state.SkipWithError("the grid does not show the bill's lines");
     }
     perLine(state);
