@@ -154,7 +154,7 @@ TEST_F(MoneyTest, AQuantityAboveWhatIsOutstandingIsRefusedAndALowerOneClearsComp
     expectAddsUp(QStringLiteral("FB5001"));
 }
 
-// By quantity with every line at 0, the bill's 2,400 of freight has nothing
+// By quantity with every line at 0, the bill's 1,200 of freight has nothing
 // to be shared by: the save is refused whole (lines, order and bill), with
 // the reason, and the stored bill stays as it was and adds up.
 TEST_F(MoneyTest, ASaveThatCannotSpreadTheFreightIsRefusedWholeWithItsReason) {

@@ -28,7 +28,8 @@ TEST(SpreadAmount, ThirdsAndTheResidue) {
               texts(spreadAmount({2, 2, 6}, 10, exactOf("0.007"), exactOf("0.008"))));
     EXPECT_EQ((V{"0.000", "0.000"}),
               texts(spreadAmount({0, 0}, 0, 50, kv::screen::calc::exactTarget({0, 0}, 0, 50, true))));
-    // Halves go away from zero, from the exact share (2/3 of 0.0015 is 0.001).
+    // Halves go away from zero, from the exact share: half of 0.001 is 0.0005,
+    // 0.001 to each line; half of 0.003 is 0.0015, 0.002 to each.
     EXPECT_EQ((V{"0.001", "0.001"}), texts(spreadAmount({1, 1}, 2, exactOf("0.001"))));
     EXPECT_EQ((V{"0.002", "0.002"}), texts(spreadAmount({1, 1}, 2, exactOf("0.003"))));
 }

@@ -19,7 +19,9 @@ TEST_F(PicturesTest, RefreshOnAPostedBillSaysWhyInTheErrorsWindow) {
     keys({"type", "FB5002"});
     keys({"key", "Tab"});
     ASSERT_EQ(QStringLiteral("FB5002"), bill());
-    ctl->cmdRefresh->setEnabled(true);  // a posted bill may keep it enabled; the refusal is what is shown here
+    // Refresh is disabled on a posted bill; enabled here as a macro could do,
+    // to show its refusal.
+    ctl->cmdRefresh->setEnabled(true);
     QStringList rows;
     whenModal([&](QWidget* w) {
         rows = errorRows(w);
