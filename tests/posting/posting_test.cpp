@@ -10,10 +10,8 @@
 #include "filter_text.h"
 #include "kestav_view.h"
 #include "posting_fixture.h"
+#include "qt_print.h"
 #include "storage/links.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral(" || ")).toStdString() << ']'; }
 
 namespace posttest {
 namespace {

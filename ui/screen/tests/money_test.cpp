@@ -17,12 +17,10 @@
 #include "kestav_dblink.h"
 #include "kestav_field_edit.h"
 #include "kestav_view_list.h"
+#include "qt_print.h"
 #include "run_program.h"
 #include "screen_fixture.h"
 #include "view_harness.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral(" || ")).toStdString() << ']'; }
 
 namespace {
 

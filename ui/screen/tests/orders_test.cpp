@@ -23,13 +23,10 @@
 #include "kestav_field_edit.h"
 #include "kestav_view.h"
 #include "kestav_view_list.h"
+#include "qt_print.h"
 #include "run_program.h"
 #include "screen_fixture.h"
 #include "view_harness.h"
-
-// Readable failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral(" || ")).toStdString() << ']'; }
 
 namespace {
 

@@ -28,10 +28,7 @@
 #include "kestav_field_edit.h"
 #include "kestav_view_list.h"
 #include "key_fixture.h"
-
-// Readable failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']'; }
+#include "qt_print.h"
 
 namespace {
 
