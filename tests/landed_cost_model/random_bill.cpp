@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 namespace lcmodel {
 
@@ -162,11 +163,12 @@ bool spreadable(const Company& c, const Bill& b) {
     return sgn(total) > 0;
 }
 
-// Every time the clerk's steps store the bill (a Save, saving before the
-// next order, Refresh, removing an order), it can be spread: where it could
-// not, the quantity 0 last typed on a line of the bill becomes the line's
-// whole quantity when every line is at 0, else the basis then in use (the
-// header's or the last one picked) becomes one every line has.
+}  // namespace
+
+// Where a store could not spread the freight, the quantity 0 last typed on a
+// line of the bill becomes the line's whole quantity when every line is at
+// 0, else the basis then in use (the header's or the last one picked)
+// becomes one every line has; tried again until every store can.
 void keepSpreadable(RandomCase& rc) {
     for (int tries = 0; tries < 64; ++tries) {
         Bill b = rc.bill;
@@ -200,9 +202,11 @@ void keepSpreadable(RandomCase& rc) {
             rc.bill.basis = 2;
         }
     }
+    // A case the differential test could not enter as it stands: its seed
+    // shows it again.
+    throw std::runtime_error("random case of seed " + std::to_string(rc.seed) +
+                             ": a store of the bill still cannot spread its freight after 64 changes of its steps");
 }
-
-}  // namespace
 
 void apply(const Company& c, Bill& b, const Step& s) {
     switch (s.kind) {

@@ -48,6 +48,11 @@ struct RandomCase {
 inline constexpr uint64_t kOptionsBlock = 8;
 Options optionsFor(uint64_t seed);
 RandomCase makeCase(uint64_t seed);
+// Every time the clerk's steps store the bill (a Save, saving before the
+// next order, Refresh, removing an order), it can be spread (makeCase does
+// this): the steps are changed where it could not.  Throws
+// std::runtime_error naming the seed when the changes do not get there.
+void keepSpreadable(RandomCase& rc);
 
 // The foreign currencies the cases use, with their decimals.
 struct CurrencyUse {
