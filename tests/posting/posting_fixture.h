@@ -59,7 +59,8 @@ public:
     void storeBill(const BillSpec& bill);
     void addUpTotals(const BillSpec& bill);
     // Changes fields of a purchase order's line (PO0630), as purchasing
-    // would after the bill was entered.
+    // would after the bill was entered.  An order or line that is not there
+    // is a fatal failure: callers check with ASSERT_NO_FATAL_FAILURE.
     void changeOrderLine(const QString& po, int line, const Values& values);
     // Every record of a view that the filter selects ("" for all).
     std::vector<FieldRecord> records(const QString& viewId, const QString& filter = QString());

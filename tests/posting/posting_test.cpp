@@ -409,7 +409,7 @@ const std::vector<Refusal>& refusals() {
 TEST_P(PostingRefusal, WritesNothingAndSaysWhy) {
     const Refusal& r = refusals()[size_t(GetParam())];
     BillSpec b = billA();
-    r.change(b, *this);
+    ASSERT_NO_FATAL_FAILURE(r.change(b, *this));
     storeBill(b);
     const std::vector<std::string> before = state();
     const PostingOutcome done = post(QStringLiteral("FB-A"));
