@@ -149,8 +149,8 @@ void enterBill(KvSession* session, const std::string& siteDir, int lines) {
 
 const fs::path& runFolder() {
     static const fs::path folder = [] {
-        char pattern[] = "/tmp/veltran-bench-XXXXXX";
-        need(mkdtemp(pattern) != nullptr, "no temporary folder");
+        std::string pattern = (fs::temp_directory_path() / "veltran-bench-XXXXXX").string();
+        need(mkdtemp(pattern.data()) != nullptr, "no temporary folder");
         startWatcher(pattern);
         return fs::path(pattern);
     }();

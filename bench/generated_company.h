@@ -19,7 +19,8 @@
 
 namespace bench {
 
-// The folder that holds every site of this run (made on first use).
+// The folder that holds every site of this run (made on first use, in the
+// temporary folder: $TMPDIR, else /tmp).
 const std::filesystem::path& runFolder();
 
 // Runs a program (output discarded); answers its exit status.  When cpuSeconds
