@@ -185,7 +185,7 @@ KvStatus eraseDefinition(Link& link, const std::string& name);
 
 std::string upperName(std::string name);
 
-// Compares the company a database records (company_identity.cpp) with the
+// Compares the company a database records (company_data.cpp) with the
 // link's owner: KV_OK, or a refusal with its text in why.
 KvStatus checkCompanyIdentity(Link& link, const std::string& where, std::string& why);
 
