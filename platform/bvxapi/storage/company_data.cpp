@@ -9,35 +9,10 @@
 
 namespace kv::storage {
 
-namespace {
-
-constexpr const char* kIdentityTable = "kv_company";
-// The platform's own tables beside the catalog (link.cpp, numbers.cpp).
-constexpr const char* kPlatformTables[] = {"kv_company", "kv_numbers", "kv_catalog"};
-
-// Whether the table exists; false with why set when that cannot be read.
-bool identityTableExists(Link& link, bool& exists, std::string& why) {
-    StatementUse st(link.conn().statement(link.dialect().tableExistsQuery()));
-    Step r = Step::Error;
-    if (st) {
-        const std::string name = kIdentityTable;
-        st->bindText(0, name.data(), name.size());
-        r = st->step();
-    }
-    if (r == Step::Error) {
-        why = link.conn().lastError().message;
-        return false;
-    }
-    exists = r == Step::Row;
-    return true;
-}
-
-}  // namespace
-
 KvStatus checkCompanyIdentity(Link& link, const std::string& where, std::string& why) {
     bool exists = false;
-    if (!identityTableExists(link, exists, why)) {
-        why = "The company database " + where + " cannot be read: " + why + ".";
+    if (tableExists(link, kIdentityTable, &exists) != KV_OK) {
+        why = "The company database " + where + " cannot be read: " + link.conn().lastError().message + ".";
         return KV_DB_ERROR;
     }
     if (!exists) return KV_OK;  // made before companies recorded themselves
@@ -90,7 +65,7 @@ KvStatus recordCompanyIdentity(KvLink handle, const CompanyIdentity& identity) {
 KvStatus listCompanyTables(KvLink handle, std::vector<std::string>& names) {
     names.clear();
     return withLink(handle, [&](Link& link) -> KvStatus {
-        StatementUse st(link.conn().statement("SELECT name FROM " + link.dialect().table("kv_catalog") +
+        StatementUse st(link.conn().statement("SELECT name FROM " + link.dialect().table(kCatalogTable) +
                                               " ORDER BY name"));
         if (!st) return link.failBackend("Listing the tables of the company database");
         for (Step r; (r = st->step()) != Step::Done;) {
@@ -106,15 +81,10 @@ KvStatus dropCompanyTables(KvLink handle) {
     if (KvStatus s = listCompanyTables(handle, names); s != KV_OK) return s;
     return withLink(handle, [&](Link& link) -> KvStatus {
         return link.atomically([&]() -> KvStatus {
-            for (const std::string& name : names) {
-                KvStatus status;
-                std::shared_ptr<TableState> table = link.table(name, &status);
-                if (!table) return status;
-                if (!link.conn().execute(dropTableSql(*table->def, link.dialect())))
-                    return link.failBackend("Dropping table " + name);
-                link.forgetTable(name);
-            }
-            for (const char* name : kPlatformTables)
+            for (const std::string& name : names)
+                if (KvStatus s = dropTable(link, name); s != KV_OK) return s;
+            // The platform's own tables, the catalog last.
+            for (const char* name : {kIdentityTable, kNumbersTable, kCatalogTable})
                 if (!link.conn().execute("DROP TABLE IF EXISTS " + link.dialect().table(name)))
                     return link.failBackend(std::string("Dropping table ") + name);
             return KvStatus{KV_OK};

@@ -22,9 +22,6 @@ std::vector<std::unique_ptr<Link>> gLinks;  // handle = index + 1
 
 thread_local std::string tOpenError;
 
-// The catalog: one row per table with its definition records as given.
-constexpr const char* kCatalogTable = "kv_catalog";
-
 }  // namespace
 
 std::string upperName(std::string name) {
@@ -246,6 +243,7 @@ void Link::rollbackAll() {
 
 // ---- catalog -----------------------------------------------------------------------
 
+// The catalog: one row per table with its definition records as given.
 KvStatus ensureCatalog(Link& link) {
     const Dialect& d = link.dialect();
     const std::string sql = "CREATE TABLE IF NOT EXISTS " + d.table(kCatalogTable) +
@@ -330,20 +328,12 @@ KvStatus registerLink(std::unique_ptr<Connection> conn, const LinkOwner& owner, 
                       const std::string& where) {
     auto link = std::make_unique<Link>(std::move(conn), owner);
     if (owner.existing) {
-        Step r = Step::Error;
-        {
-            StatementUse st(link->conn().statement(link->dialect().tableExistsQuery()));
-            const std::string catalog = kCatalogTable;
-            if (st) {
-                st->bindText(0, catalog.data(), catalog.size());
-                r = st->step();
-            }
-        }
-        if (r == Step::Error) {
+        bool catalog = false;
+        if (tableExists(*link, kCatalogTable, &catalog) != KV_OK) {
             tOpenError = "The company database " + where + " cannot be read: " + link->conn().lastError().message + ".";
             return KV_DB_ERROR;
         }
-        if (r == Step::Done) {
+        if (!catalog) {
             tOpenError = "The company database " + where +
                          " holds no company's data: it was emptied or replaced. Restore it from a "
                          "backup; it is not set up anew by itself.";

@@ -176,6 +176,21 @@ private:
 // The link of a handle, or null.
 Link* findLink(KvLink handle);
 
+// The platform's own tables in every company database: the catalog of table
+// definitions (link.cpp), the last document number of each series
+// (numbers.cpp), and which company the database holds (company_data.cpp).
+inline constexpr const char* kCatalogTable = "kv_catalog";
+inline constexpr const char* kNumbersTable = "kv_numbers";
+inline constexpr const char* kIdentityTable = "kv_company";
+
+// Whether table name exists in the link's database; the failure recorded
+// (the connection's lastError tells the engine's reason) when that cannot be read.
+KvStatus tableExists(Link& link, const std::string& name, bool* exists);
+// Drops table name made through dbCreateTable with its definition, in a
+// savepoint of its own; once dropped, the link forgets it, its browses
+// refetch and no prepared statement of it outlives it.
+KvStatus dropTable(Link& link, const std::string& name);
+
 // The catalog of table definitions kept in every company database.
 KvStatus ensureCatalog(Link& link);
 // Load a definition from the catalog: KV_TABLE_MISSING (recorded) when absent.

@@ -12,8 +12,6 @@
 namespace kv::storage {
 namespace {
 
-constexpr const char* kNumbersTable = "kv_numbers";
-
 KvStatus numberingFailure(Link& link, const Connection& c, const std::string& doing) {
     return link.fail(KV_DB_ERROR, kStorage, c.lastError().code, doing + " failed: " + c.lastError().message + ".");
 }

@@ -8,7 +8,7 @@
 
 using namespace kv::storage;
 
-namespace {
+namespace kv::storage {
 
 KvStatus tableExists(Link& link, const std::string& name, bool* exists) {
     StatementUse st(link.conn().statement(link.dialect().tableExistsQuery()));
@@ -19,6 +19,28 @@ KvStatus tableExists(Link& link, const std::string& name, bool* exists) {
     *exists = r == Step::Row;
     return KV_OK;
 }
+
+KvStatus dropTable(Link& link, const std::string& name) {
+    KvStatus status;
+    std::shared_ptr<TableState> table = link.table(name, &status);
+    if (!table) return status;
+    KvStatus s = link.atomically([&]() -> KvStatus {
+        if (!link.conn().execute(dropTableSql(*table->def, link.dialect())))
+            return link.failBackend("Dropping table " + name);
+        return eraseDefinition(link, name);
+    });
+    if (s == KV_OK) {
+        link.forgetTable(name);
+        ++table->generation;
+        // Prepared statements of the dropped table must not outlive it.
+        link.conn().clearStatements();
+    }
+    return s;
+}
+
+}  // namespace kv::storage
+
+namespace {
 
 std::string headerName(const KvTableHeader* header) {
     return header ? trimmedName(header->name, sizeof header->name) : std::string();
@@ -50,24 +72,7 @@ extern "C" KvStatus dbCreateTable(KvLink handle, const KvTableHeader* header,
 }
 
 extern "C" KvStatus dbDropTable(KvLink handle, const KvTableHeader* header) {
-    return withLink(handle, [&](Link& link) -> KvStatus {
-        const std::string name = headerName(header);
-        KvStatus status;
-        std::shared_ptr<TableState> table = link.table(name, &status);
-        if (!table) return status;
-        KvStatus s = link.atomically([&]() -> KvStatus {
-            if (!link.conn().execute(dropTableSql(*table->def, link.dialect())))
-                return link.failBackend("Dropping table " + name);
-            return eraseDefinition(link, name);
-        });
-        if (s == KV_OK) {
-            link.forgetTable(name);
-            ++table->generation;
-            // Prepared statements of the dropped table must not outlive it.
-            link.conn().clearStatements();
-        }
-        return s;
-    });
+    return withLink(handle, [&](Link& link) -> KvStatus { return dropTable(link, headerName(header)); });
 }
 
 extern "C" KvStatus dbOpenTable(KvLink handle, const KvTableHeader* header, int dbFilterMode,
