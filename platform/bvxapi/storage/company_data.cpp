@@ -87,6 +87,7 @@ KvStatus dropCompanyTables(KvLink handle) {
             for (const char* name : {kIdentityTable, kNumbersTable, kCatalogTable})
                 if (!link.conn().execute("DROP TABLE IF EXISTS " + link.dialect().table(name)))
                     return link.failBackend(std::string("Dropping table ") + name);
+            link.setNumbersTable(false);
             return KvStatus{KV_OK};
         });
     });

@@ -250,7 +250,12 @@ KvStatus ensureCatalog(Link& link) {
                             " (name TEXT PRIMARY KEY, header " + d.blobType() + " NOT NULL, fields " +
                             d.blobType() + " NOT NULL, keys " + d.blobType() + " NOT NULL)";
     if (!link.conn().execute(sql)) return link.failBackend("Preparing the table catalog");
-    return KV_OK;
+    // Made here, committed at once, so that a claim on a connection of its
+    // own finds it.  A session that may not change data writes nothing: where
+    // an older database lacks the table, its numbers look for it until a claim
+    // makes it.
+    if (link.owner().readOnly || ensureNumbersTable(link, link.conn())) return KV_OK;
+    return link.failBackend("Preparing the table of document numbers");
 }
 
 KvStatus loadDefinition(Link& link, const std::string& name, TableDef& def) {

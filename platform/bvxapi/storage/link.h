@@ -142,6 +142,10 @@ public:
     // Rows the engine handed to this link's browses (see browsedRows in links.h).
     void countBrowsedRows(std::size_t n) { browsedRows_ += n; }
     uint64_t browsedRows() const { return browsedRows_; }
+    // Whether the table of document numbers is known to exist, so that
+    // numbers need not look for it (numbers.cpp).
+    bool numbersTable() const { return numbersTable_; }
+    void setNumbersTable(bool known) { numbersTable_ = known; }
     // A work record of length bytes (which = 0 or 1), kept between calls.
     unsigned char* work(int which, std::size_t length) {
         std::vector<unsigned char>& w = work_[which];
@@ -169,6 +173,7 @@ private:
     uint64_t seq_ = 0;
     uint64_t rollbacks_ = 0;
     uint64_t browsedRows_ = 0;
+    bool numbersTable_ = false;
     BindScratch scratch_;
     std::vector<unsigned char> work_[2];
 };
@@ -191,8 +196,13 @@ KvStatus tableExists(Link& link, const std::string& name, bool* exists);
 // refetch and no prepared statement of it outlives it.
 KvStatus dropTable(Link& link, const std::string& name);
 
-// The catalog of table definitions kept in every company database.
+// The catalog of table definitions kept in every company database, and
+// beside it the table of document numbers for a link that may change data.
 KvStatus ensureCatalog(Link& link);
+// Makes the table of document numbers on connection c (the link's own or its
+// numbering connection) unless it exists; false (c's lastError tells why)
+// when it cannot be made.
+bool ensureNumbersTable(Link& link, Connection& c);
 // Load a definition from the catalog: KV_TABLE_MISSING (recorded) when absent.
 KvStatus loadDefinition(Link& link, const std::string& name, TableDef& def);
 KvStatus storeDefinition(Link& link, const TableDef& def);

@@ -3,7 +3,8 @@
 // Connection::numbering() names and read on the link's own.  A document takes its number before it is
 // stored (its lines carry it), so the number is read first and claimed when
 // the document is stored; a claim that another session beat is refused, and
-// the caller takes the next number.
+// the caller takes the next number.  The table is made when a link that may
+// change data opens (ensureCatalog).
 #include <cstring>
 
 #include "kestav/db.h"
@@ -22,21 +23,26 @@ Connection* numberingConnection(Link& link, const std::string& doing) {
     return c;
 }
 
+// The link may rely on the table once it exists outside a transaction: one
+// made or first seen inside one may go with its rollback (SQLite's claims
+// belong to the link's transaction).
+void knowNumbersTable(Link& link, const Connection& c) {
+    if (!c.inTransaction()) link.setNumbersTable(true);
+}
+
 // The last number claimed in series (0 for none).
 KvStatus lastClaimed(Link& link, Connection& c, const std::string& series, int64_t* last) {
     *last = 0;
     const Dialect& d = c.dialect();
     const std::string doing = "Reading the last number of " + series;
-    {
-        // Until the first claim the table may not exist; asking for it must
-        // not fail (a failed statement would end a PostgreSQL transaction).
-        StatementUse st(c.statement(d.tableExistsQuery()));
-        if (!st) return numberingFailure(link, c, doing);
-        const std::string name = kNumbersTable;
-        st->bindText(0, name.data(), name.size());
-        const Step r = st->step();
-        if (r == Step::Error) return numberingFailure(link, c, doing);
-        if (r == Step::Done) return KV_OK;
+    if (!link.numbersTable()) {
+        // A read-only link on an older database: until the first claim the
+        // table may not exist, and asking for it must not fail (a failed
+        // statement would end a PostgreSQL transaction).
+        bool exists = false;
+        if (tableExists(link, kNumbersTable, &exists) != KV_OK) return numberingFailure(link, c, doing);
+        if (!exists) return KV_OK;
+        knowNumbersTable(link, c);
     }
     StatementUse st(c.statement("SELECT last_number FROM " + d.table(kNumbersTable) + " WHERE series = " +
                                 d.placeholder(0)));
@@ -54,6 +60,16 @@ KvStatus checkSeries(Link& link, const char* series) {
 }
 
 }  // namespace
+
+bool ensureNumbersTable(Link& link, Connection& c) {
+    // Two sessions creating the table at once may clash; the second try
+    // finds it made.
+    const std::string create = "CREATE TABLE IF NOT EXISTS " + c.dialect().table(kNumbersTable) +
+                               " (series TEXT PRIMARY KEY, last_number BIGINT NOT NULL)";
+    if (!c.execute(create) && !c.execute(create)) return false;
+    knowNumbersTable(link, c);
+    return true;
+}
 
 }  // namespace kv::storage
 
@@ -80,11 +96,8 @@ extern "C" KvStatus dbClaimNumber(KvLink handle, const char* series, int64_t num
         if (!c) return KV_DB_ERROR;
         const Dialect& d = c->dialect();
         const std::string table = d.table(kNumbersTable);
-        // Two sessions creating the table at once may clash; the second try
-        // finds it made.
-        const std::string create = "CREATE TABLE IF NOT EXISTS " + table +
-                                   " (series TEXT PRIMARY KEY, last_number BIGINT NOT NULL)";
-        if (!c->execute(create) && !c->execute(create)) return numberingFailure(link, *c, doing);
+        // Made on open unless the link may not change data.
+        if (!link.numbersTable() && !ensureNumbersTable(link, *c)) return numberingFailure(link, *c, doing);
         // One statement, atomic on either engine: a new series starts at the
         // number; a known one takes it only when it is above its last.
         StatementUse st(c->statement("INSERT INTO " + table + " (series, last_number) VALUES (" + d.placeholder(0) +

@@ -14,6 +14,16 @@ protected:
         EXPECT_EQ(dbNextNumber(l, series, floor, &n), KV_OK) << errorText(l);
         return n;
     }
+    // A link of a session that may not change data.
+    KvLink openReader() {
+        LinkOwner owner{"CLERK", "SAMLTD", "USD", nullptr};
+        owner.readOnly = true;
+        KvLink l = 0;
+        EXPECT_EQ(onPostgres() ? openPostgresLink(location(), owner, &l) : openSqliteLink(location(), owner, &l), KV_OK)
+            << lastOpenError();
+        links_.push_back(l);
+        return l;
+    }
 };
 
 TEST_F(NumbersTest, NumbersFollowWhatIsStoredAndWhatIsClaimed) {
@@ -61,6 +71,38 @@ TEST_F(NumbersTest, TwoSessionsNeverGetTheSameNumber) {
         EXPECT_EQ(dbClaimNumber(b, "ICADEH", first), KV_DUPLICATE_KEY);
         EXPECT_EQ(next(b, "ICADEH"), first + 1);
     }
+}
+
+TEST_F(NumbersTest, NumbersWorkOnADatabaseWithoutTheirTable) {
+    // Dropping the company's tables takes the table of numbers too; a link
+    // of a session that may not change data opens without making it again.
+    ASSERT_EQ(dropCompanyTables(link_), KV_OK) << errorText();
+    const KvLink reader = openReader();
+    EXPECT_EQ(next(reader, "PORCPH", 4), 5);
+    EXPECT_EQ(next(link_, "PORCPH", 4), 5) << "the link that dropped it";
+    // An older database opened by a session that may change data.
+    const KvLink writer = openLink();
+    EXPECT_EQ(next(writer, "PORCPH", 4), 5);
+    ASSERT_EQ(dbClaimNumber(reader, "PORCPH", 5), KV_OK) << errorText(reader);
+    for (KvLink l : {reader, writer, link_}) EXPECT_EQ(next(l, "PORCPH", 4), 6) << l;
+    EXPECT_EQ(dbClaimNumber(writer, "PORCPH", 5), KV_DUPLICATE_KEY);
+
+    // Without the table, the first claim makes it, also inside a
+    // transaction; on SQLite the claim and the table go with its rollback.
+    ASSERT_EQ(dropCompanyTables(writer), KV_OK) << errorText(writer);
+    const KvLink late = openReader();
+    int32_t level = 0;
+    ASSERT_EQ(txBegin(late, &level), KV_OK) << errorText(late);
+    ASSERT_EQ(dbClaimNumber(late, "APIBH", 1), KV_OK) << errorText(late);
+    EXPECT_EQ(next(late, "APIBH"), 2);
+    ASSERT_EQ(txRollback(late, level), KV_OK) << errorText(late);
+    const int64_t first = onPostgres() ? 2 : 1;
+    EXPECT_EQ(next(late, "APIBH"), first);
+    ASSERT_EQ(txBegin(late, &level), KV_OK) << errorText(late);
+    ASSERT_EQ(dbClaimNumber(late, "APIBH", first), KV_OK) << errorText(late);
+    ASSERT_EQ(txCommit(late, level), KV_OK) << errorText(late);
+    EXPECT_EQ(next(late, "APIBH"), first + 1);
+    EXPECT_EQ(next(writer, "APIBH"), first + 1) << "the link that dropped it";
 }
 
 }  // namespace
