@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "kestav/status.h"
@@ -215,6 +216,12 @@ constexpr Schema makeSchema(std::string_view table, int auditAfter, const FieldS
     }
     s.header.segmentCount = segs;
     return s;
+}
+
+// The schema's table name without its padding (the series of its document numbers).
+inline std::string tableName(const Schema& s) {
+    std::string name(s.header.name, sizeof s.header.name);
+    return name.erase(name.find_last_not_of(' ') + 1);
 }
 
 // Everything the template knows about one view.

@@ -29,16 +29,10 @@ constexpr int32_t kGenerateInsert = 1;  // RecordGenerate mode bit: insert the n
 // batch is stored before its invoices, so a number another session claimed
 // meanwhile is simply followed by the next one.
 KvStatus assignNumber(Instance* inst, bool claim) {
-    KvStatus s = 0;
-    for (int tries = 0; tries < 16; ++tries) {
-        int64_t next = 0;
-        s = kv::modules::nextDocumentNumber(inst->link, kSchema, 0, CNTBTCH, nullptr, &next);
-        if (s != 0) break;
-        decFromScaled(fieldPtr(inst, CNTBTCH), kv::modules::fieldSize(inst, CNTBTCH), next);
-        if (!claim) return 0;
-        s = kv::modules::claimDocumentNumber(inst->link, kSchema, 0, CNTBTCH, inst->record);
-        if (s != KV_DUPLICATE_KEY) break;
-    }
+    int64_t next = 0;
+    const KvStatus s = claim ? kv::modules::takeDocumentNumber(inst->link, kSchema, 0, CNTBTCH, nullptr, &next)
+                             : kv::modules::nextDocumentNumber(inst->link, kSchema, 0, CNTBTCH, nullptr, &next);
+    if (next != 0) decFromScaled(fieldPtr(inst, CNTBTCH), kv::modules::fieldSize(inst, CNTBTCH), next);
     return s != 0 ? raiseDbError(inst, s) : 0;
 }
 

@@ -169,8 +169,7 @@ namespace {
 // The series of a document number: the table's name, and the number of the
 // document it belongs to (key 0's first segment) when it has a prefix.
 std::string seriesOf(const vt::Schema& schema, int prefix, const void* record) {
-    std::string name(schema.header.name, sizeof schema.header.name);
-    name.erase(name.find_last_not_of(' ') + 1);
+    const std::string name = vt::tableName(schema);
     if (prefix == 0 || !record) return name;
     const KvFieldEntry& f = schema.fields[schema.keyWords[2]];
     int64_t owner = 0;
@@ -186,6 +185,14 @@ KvStatus nextDocumentNumber(KvLink link, const vt::Schema& schema, int prefix, i
     KvStatus s = nextNumber(link, schema, 0, prefix, numberField, prefixRecord, &stored);
     if (s != 0) return s;
     return dbNextNumber(link, seriesOf(schema, prefix, prefixRecord).c_str(), stored - 1, next);
+}
+
+KvStatus takeDocumentNumber(KvLink link, const vt::Schema& schema, int prefix, int numberField,
+                            const void* prefixRecord, int64_t* next) {
+    int64_t stored = 0;
+    KvStatus s = nextNumber(link, schema, 0, prefix, numberField, prefixRecord, &stored);
+    if (s != 0) return s;
+    return dbTakeNumber(link, seriesOf(schema, prefix, prefixRecord).c_str(), stored - 1, next);
 }
 
 KvStatus claimDocumentNumber(KvLink link, const vt::Schema& schema, int prefix, int numberField, const void* record) {

@@ -92,8 +92,11 @@ KvStatus nextNumber(KvLink link, const vt::Schema& schema, int key, int prefix, 
 // claimed (dbNextNumber).  The series is the table's name, followed by the
 // prefix segment's number when there is one ("APIBH/12").  The number is
 // claimed when the document is stored: claimDocumentNumber answers 104 when
-// another session claimed it meanwhile.
+// another session claimed it meanwhile.  takeDocumentNumber reads and claims
+// at once (dbTakeNumber), for a document that gets its number as it is stored.
 KvStatus nextDocumentNumber(KvLink link, const vt::Schema& schema, int prefix, int numberField,
+                            const void* prefixRecord, int64_t* next);
+KvStatus takeDocumentNumber(KvLink link, const vt::Schema& schema, int prefix, int numberField,
                             const void* prefixRecord, int64_t* next);
 KvStatus claimDocumentNumber(KvLink link, const vt::Schema& schema, int prefix, int numberField,
                              const void* record);

@@ -133,43 +133,37 @@ OpenTable::~OpenTable() {
 
 namespace {
 
-std::string seriesOf(const Schema& schema) {
-    std::string name(schema.header.name, sizeof schema.header.name);
-    return name.substr(0, name.find_last_not_of(' ') + 1);
-}
-
-}  // namespace
-
-KvStatus nextKey(KvLink link, const Schema& schema, int64_t* key) {
+// The last key stored (0 for an empty table).
+KvStatus lastStoredKey(KvLink link, const Schema& schema, int64_t* stored) {
+    *stored = 0;
     OpenTable t(link, schema);
     if (kvStatusStops(t.status())) return t.status();
     Record last(schema);
     KvStatus s = dbBrowseStart(link, t.file(), 0, last.data(), 0, KV_BROWSE_BACKWARD | KV_BROWSE_FIRST, nullptr);
     dbBrowseEnd(link, t.file());
+    if (s == KV_END_OF_RANGE || s == KV_NO_MORE_RECORDS) return 0;
+    if (kvStatusStops(s)) return s;
+    const int keyField = schema.viewFields[1].tableField;  // key 0 is view field 1
+    return decToScaled(last.data() + schema.fields[static_cast<std::size_t>(keyField)].offset,
+                       static_cast<int16_t>(schema.fields[static_cast<std::size_t>(keyField)].size), stored);
+}
+
+}  // namespace
+
+KvStatus nextKey(KvLink link, const Schema& schema, int64_t* key) {
     int64_t stored = 0;
-    if (s != KV_END_OF_RANGE && s != KV_NO_MORE_RECORDS) {
-        if (kvStatusStops(s)) return s;
-        const int keyField = schema.viewFields[1].tableField;  // key 0 is view field 1
-        s = decToScaled(last.data() + schema.fields[static_cast<std::size_t>(keyField)].offset,
-                        static_cast<int16_t>(schema.fields[static_cast<std::size_t>(keyField)].size), &stored);
-        if (kvStatusStops(s)) return s;
-    }
-    return dbNextNumber(link, seriesOf(schema).c_str(), stored, key);
+    if (KvStatus s = lastStoredKey(link, schema, &stored); kvStatusStops(s)) return s;
+    return dbNextNumber(link, kv::vt::tableName(schema).c_str(), stored, key);
 }
 
 KvStatus claimKey(KvLink link, const Schema& schema, int64_t key) {
-    return dbClaimNumber(link, seriesOf(schema).c_str(), key);
+    return dbClaimNumber(link, kv::vt::tableName(schema).c_str(), key);
 }
 
 KvStatus takeKey(KvLink link, const Schema& schema, int64_t* key) {
-    // A claim lost to another session is followed by the next key; a few
-    // sessions storing at the same instant settle within as many tries.
-    KvStatus s = KV_DUPLICATE_KEY;
-    for (int tries = 0; tries < 16 && s == KV_DUPLICATE_KEY; ++tries) {
-        s = nextKey(link, schema, key);
-        if (!kvStatusStops(s)) s = claimKey(link, schema, *key);
-    }
-    return s;
+    int64_t stored = 0;
+    if (KvStatus s = lastStoredKey(link, schema, &stored); kvStatusStops(s)) return s;
+    return dbTakeNumber(link, kv::vt::tableName(schema).c_str(), stored, key);
 }
 
 KvStatus parentExists(KvLink link, const Schema& parent, const unsigned char* detail) {

@@ -116,3 +116,12 @@ extern "C" KvStatus dbClaimNumber(KvLink handle, const char* series, int64_t num
                              "number.");
     });
 }
+
+extern "C" KvStatus dbTakeNumber(KvLink handle, const char* series, int64_t floor, int64_t* number) {
+    KvStatus s = KV_DUPLICATE_KEY;
+    for (int tries = 0; tries < 16 && s == KV_DUPLICATE_KEY; ++tries) {
+        s = dbNextNumber(handle, series, floor, number);
+        if (s == KV_OK) s = dbClaimNumber(handle, series, *number);
+    }
+    return s;
+}

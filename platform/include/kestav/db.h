@@ -123,6 +123,11 @@ KvStatus dbEmptyTable(KvLink link, KvFile file);
    belongs to the caller's transaction. */
 KvStatus dbNextNumber(KvLink link, const char* series, int64_t floor, int64_t* number);
 KvStatus dbClaimNumber(KvLink link, const char* series, int64_t number);
+/* Both at once, for a document that gets its number only as it is stored: a
+   number another session claimed meanwhile is followed by the next one, for
+   as many tries as a few sessions storing at the same instant need (then 104).
+   *number is the number taken, or the last one tried when the answer is not 0. */
+KvStatus dbTakeNumber(KvLink link, const char* series, int64_t floor, int64_t* number);
 
 /* ---- link ------------------------------------------------------------------------------ */
 
