@@ -64,10 +64,7 @@ kv::site::Outcome inspect(kv::site::Site& site, const kv::site::CompanyRecord& c
         } else if (st == KV_TABLE_MISSING) {
             out.missing.push_back(name);
         } else {
-            KvDbError e{};
-            e.size = sizeof e;
-            dbLastError(link, &e);
-            o = {st, std::string("The tables of company ") + company.id + " could not be inspected: " + e.text};
+            o = {st, "The tables of company " + company.id + " could not be inspected: " + lastError(link)};
         }
     }
     kv::storage::closeLink(link);

@@ -35,10 +35,7 @@ kv::site::Outcome createOnServer(const Invocation& inv, kv::site::Site& site, kv
     st = kv::storage::listCompanyTables(link, tables);
     kv::site::Outcome o;
     if (st != KV_OK || !tables.empty()) {
-        KvDbError e{};
-        e.size = sizeof e;
-        dbLastError(link, &e);
-        o = st != KV_OK ? kv::site::Outcome{st, e.text}
+        o = st != KV_OK ? kv::site::Outcome{st, lastError(link)}
                         : kv::site::Outcome{KV_DUPLICATE_KEY,
                                             "The PostgreSQL database already holds a company's data (table " +
                                                 tables.front() + " ...). Give each company a database (or "
@@ -51,10 +48,7 @@ kv::site::Outcome createOnServer(const Invocation& inv, kv::site::Site& site, kv
     o = st == KV_OK ? setUpCompanyDatabase(link, site, company) : kv::site::Outcome{st, "A transaction could not be started."};
     if (o.ok()) o = site.addCompany(company);
     if (o.ok() && (st = txCommit(link, level)) != KV_OK) {
-        KvDbError e{};
-        e.size = sizeof e;
-        dbLastError(link, &e);
-        o = {st, std::string("Committing the company failed: ") + e.text};
+        o = {st, "Committing the company failed: " + lastError(link)};
         site.removeCompany(company.id);
     }
     if (!o.ok() && level) txRollback(link, level);

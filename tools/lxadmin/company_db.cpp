@@ -47,16 +47,12 @@ kv::site::Outcome openCompanyLink(kv::site::Site& site, const kv::site::CompanyR
 
 std::string pendingDatabasePath(const std::string& finalPath) { return finalPath + ".new"; }
 
-namespace {
-
 std::string lastError(KvLink link) {
     KvDbError e{};
     e.size = sizeof e;
     dbLastError(link, &e);
     return e.text;
 }
-
-}  // namespace
 
 kv::site::Outcome setUpCompanyDatabase(KvLink link, kv::site::Site& site, const kv::site::CompanyRecord& company) {
     kv::storage::CompanyIdentity identity{company.id, "", site.dir()};

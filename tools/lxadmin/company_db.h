@@ -50,6 +50,9 @@ kv::site::Outcome undoCompanyCreation(kv::site::Site& site, const kv::site::Comp
 kv::site::Outcome completeCompanyCreation(kv::site::Site& site, const kv::site::CompanyRecord& company,
                                           bool& completed);
 
+// The text of the link's last failure (dbLastError).
+std::string lastError(KvLink link);
+
 // yyyymmdd as yyyy-mm-dd ("-" for no date).
 std::string formatDate(int32_t yyyymmdd);
 
