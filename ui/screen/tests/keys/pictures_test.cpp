@@ -3,6 +3,8 @@
 // under the artifacts folder as help-*.png): the Errors window after Refresh
 // on a posted bill and after a refused Post, each message in full with its
 // number; the header, the orders tab, the grid and the report.
+#include <QTabWidget>
+
 #include "kestav_view.h"
 #include "kestav_view_list.h"
 #include "key_fixture.h"
