@@ -9,7 +9,9 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QTimer>
 
 #include "kestav_datasource.h"
@@ -316,18 +318,26 @@ TEST_F(PostTest, TwoDesksPostingAtOnceEachGetTheirOwnNumbers) {
         EXPECT_EQ(desks[i].exitCode(), 0) << bills[i] << ":\n" << desks[i].readAllStandardOutput().toStdString()
                                          << desks[i].readAllStandardError().toStdString();
     }
-    // One receipt each, their numbers in either order.
-    QStringList numbers = stored("receipts", {QStringLiteral("RCPNUMBER")}),
-                orders = stored("receipts", {QStringLiteral("PONUMBER")});
-    numbers.sort();
+    // One receipt per order, each with a number of its own, in either order.
+    // A desk whose posting met a number the other took is made again, and
+    // the numbers its first attempt claimed stay claimed on PostgreSQL:
+    // numbers are distinct, not always consecutive.
+    auto distinct = [](const QStringList& numbers, const QString& pattern) {
+        const QRegularExpression format(QRegularExpression::anchoredPattern(pattern));
+        for (const QString& n : numbers)
+            if (!format.match(n).hasMatch()) return false;
+        return QSet<QString>(numbers.begin(), numbers.end()).size() == numbers.size();
+    };
+    const QStringList numbers = stored("receipts", {QStringLiteral("RCPNUMBER")});
+    QStringList orders = stored("receipts", {QStringLiteral("PONUMBER")});
     orders.sort();
-    EXPECT_EQ(numbers, QStringList({QStringLiteral("RCPNUMBER=RC00000001"), QStringLiteral("RCPNUMBER=RC00000002"),
-                                    QStringLiteral("RCPNUMBER=RC00000003")}));
+    EXPECT_EQ(numbers.size(), 3);
+    EXPECT_TRUE(distinct(numbers, QStringLiteral("RCPNUMBER=RC0000000[1-9]"))) << numbers.join(' ').toStdString();
     EXPECT_EQ(orders, QStringList({QStringLiteral("PONUMBER=PO1001"), QStringLiteral("PONUMBER=PO1004"),
                                    QStringLiteral("PONUMBER=PO1100")}));
-    QStringList adjustments = stored("adjustments", {QStringLiteral("DOCNUM")});
-    adjustments.sort();
-    EXPECT_EQ(adjustments, QStringList({QStringLiteral("DOCNUM=AD000001"), QStringLiteral("DOCNUM=AD000002")}));
+    const QStringList adjustments = stored("adjustments", {QStringLiteral("DOCNUM")});
+    EXPECT_EQ(adjustments.size(), 2);
+    EXPECT_TRUE(distinct(adjustments, QStringLiteral("DOCNUM=AD00000[1-9]"))) << adjustments.join(' ').toStdString();
     EXPECT_EQ(stored("invoices", {QStringLiteral("IDINVC")}).filter(QStringLiteral("FB6000-FRT")).size(), 1);
 }
 
