@@ -179,20 +179,29 @@ std::string seriesOf(const vt::Schema& schema, int prefix, const void* record) {
 
 }  // namespace
 
-KvStatus nextDocumentNumber(KvLink link, const vt::Schema& schema, int prefix, int numberField,
-                            const void* prefixRecord, int64_t* next) {
+namespace {
+
+// The next number of the document's series above what is stored, read
+// (dbNextNumber) or read and claimed at once (dbTakeNumber).
+using NumberCall = KvStatus (*)(KvLink, const char*, int64_t, int64_t*);
+KvStatus documentNumber(NumberCall call, KvLink link, const vt::Schema& schema, int prefix, int numberField,
+                        const void* prefixRecord, int64_t* next) {
     int64_t stored = 0;
     KvStatus s = nextNumber(link, schema, 0, prefix, numberField, prefixRecord, &stored);
     if (s != 0) return s;
-    return dbNextNumber(link, seriesOf(schema, prefix, prefixRecord).c_str(), stored - 1, next);
+    return call(link, seriesOf(schema, prefix, prefixRecord).c_str(), stored - 1, next);
+}
+
+}  // namespace
+
+KvStatus nextDocumentNumber(KvLink link, const vt::Schema& schema, int prefix, int numberField,
+                            const void* prefixRecord, int64_t* next) {
+    return documentNumber(dbNextNumber, link, schema, prefix, numberField, prefixRecord, next);
 }
 
 KvStatus takeDocumentNumber(KvLink link, const vt::Schema& schema, int prefix, int numberField,
                             const void* prefixRecord, int64_t* next) {
-    int64_t stored = 0;
-    KvStatus s = nextNumber(link, schema, 0, prefix, numberField, prefixRecord, &stored);
-    if (s != 0) return s;
-    return dbTakeNumber(link, seriesOf(schema, prefix, prefixRecord).c_str(), stored - 1, next);
+    return documentNumber(dbTakeNumber, link, schema, prefix, numberField, prefixRecord, next);
 }
 
 KvStatus claimDocumentNumber(KvLink link, const vt::Schema& schema, int prefix, int numberField, const void* record) {
