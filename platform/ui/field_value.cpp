@@ -7,6 +7,7 @@
 
 #include "kestav/decimal.h"
 #include "kestav/view.h"
+#include "storage/text_fit.h"
 
 namespace kv::ui {
 
@@ -80,12 +81,13 @@ bool encodeField(const FieldMeta& meta, const QVariant& value, std::vector<unsig
     switch (meta.type) {
         case KV_TYPE_CHAR: {
             QByteArray text = value.toString().toUtf8();
-            // Blanks at the end are the field's padding: they never count.
-            while (text.size() > meta.size && text.endsWith(' ')) text.chop(1);
-            if (text.size() > meta.size) {
-                why = QStringLiteral("The text is longer than the %1 characters the field holds.").arg(meta.size);
+            if (const std::string problem = kv::storage::textFitProblem(text.toStdString(), meta.size);
+                !problem.empty()) {
+                why = QString::fromStdString(problem);
                 return false;
             }
+            // Blanks at the end are the field's padding: they never count.
+            while (text.size() > meta.size && text.endsWith(' ')) text.chop(1);
             std::memset(out.data(), ' ', out.size());
             std::memcpy(out.data(), text.constData(), static_cast<size_t>(text.size()));
             return true;

@@ -2,6 +2,7 @@
 // text forms of field values.
 #include "view_client.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <iostream>
 
 #include "kestav/decimal.h"
+#include "storage/text_fit.h"
 
 namespace lxadmin {
 namespace {
@@ -41,10 +43,11 @@ std::string toStorage(const FieldInfo& f, const std::string& text, std::vector<u
     int64_t whole = 0;
     switch (f.type) {
     case KV_TYPE_CHAR:
-        if (text.size() > static_cast<size_t>(f.size))
-            return "\"" + text + "\" is longer than the " + std::to_string(f.size) + " characters of " + f.name;
+        if (const std::string problem = kv::storage::textFitProblem(text, f.size); !problem.empty())
+            return "\"" + text + "\" does not fit " + f.name + ". " + problem;
+        // Blanks beyond the field are its padding.
         std::memset(out.data(), ' ', out.size());
-        std::memcpy(out.data(), text.data(), text.size());
+        std::memcpy(out.data(), text.data(), std::min(text.size(), out.size()));
         return {};
     case KV_TYPE_DATE:
         if (text.empty() || text == "0") return dateFromNumber(0, out.data()) == KV_OK ? "" : "bad date";

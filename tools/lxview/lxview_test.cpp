@@ -77,6 +77,9 @@ TEST(Values, ConvertAndPrintByType) {
         {ch, " lead", " lead"},
         {ch, "SIXCHR", "SIXCHR"},
         {ch, "SEVENCH", nullptr},
+        {ch, "AB      ", "AB"},                        // blanks beyond the field are padding
+        {ch, "\u00C9T\u00C9S", "\u00C9T\u00C9S"},  // 4 characters in 6 bytes
+        {ch, "\u00C9T\u00C9SX", nullptr},            // 5 characters in 7 bytes
         {u1, "255", "255"},
         {u1, "256", nullptr},
         {u1, "-1", nullptr},

@@ -1,6 +1,7 @@
 // Converts script text to field storage and back, by field type (forms in values.h).
 #include "values.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "kestav/decimal.h"
 #include "kestav/view.h"
+#include "storage/text_fit.h"
 
 namespace lxview {
 
@@ -161,10 +163,11 @@ std::string valueFromText(const FieldType& t, std::string_view text, std::vector
     out.assign(static_cast<size_t>(t.size), 0);
     switch (t.type) {
         case KV_TYPE_CHAR:
-            if (text.size() > static_cast<size_t>(t.size))
-                return "\"" + std::string(text) + "\" is longer than the field's " + sizeText(t) + " characters";
+            if (const std::string problem = kv::storage::textFitProblem(text, t.size); !problem.empty())
+                return "\"" + std::string(text) + "\" does not fit the field. " + problem;
+            // Blanks beyond the field are its padding.
             std::memset(out.data(), ' ', out.size());
-            std::memcpy(out.data(), text.data(), text.size());
+            std::memcpy(out.data(), text.data(), std::min(text.size(), out.size()));
             return {};
         case KV_TYPE_UNSIGNED:
         case KV_TYPE_INT16:

@@ -112,24 +112,53 @@ TEST_F(FieldEditTest, EditorsFitTheFieldAndStoreTheirValues) {
 
 // A text longer than its field is refused with a message and the field keeps
 // its value: the editor never cuts it short without a word.  Blanks at the
-// end are padding and do not count.
+// end are padding and do not count.  Fields hold bytes and texts are UTF-8:
+// an accented letter takes two, and the refusal says so and how much fits.
 TEST_F(FieldEditTest, ATextLongerThanItsFieldIsRefusedNotCut) {
+    const QString e(QChar(0xE9));     // é, 2 bytes
+    const QString euro(QChar(0x20AC));  // €, 3 bytes
+    struct Case {
+        const char* field;
+        QString typed;
+        QString stored;   // empty: refused
+        QString message;  // the refusal's sentence
+    } cases[] = {
+        {"FREIGHTNO", QString(24, QLatin1Char('X')) + QStringLiteral("  "), QString(24, QLatin1Char('X')), {}},
+        {"FREIGHTNO", QString(25, QLatin1Char('X')), {},
+         QStringLiteral("The text has 25 characters, more than the 24 the field holds.")},
+        {"DESC", e.repeated(30), e.repeated(30), {}},
+        {"DESC", QStringLiteral("Soci") + e + QStringLiteral("t") + e + QStringLiteral(" ") + QString(50, QLatin1Char('x')),
+         QStringLiteral("Soci") + e + QStringLiteral("t") + e + QStringLiteral(" ") + QString(50, QLatin1Char('x')), {}},
+        {"DESC", e.repeated(31), {},
+         QStringLiteral("The text has 31 characters that take 62 bytes, more than the 60 bytes the field holds: "
+                        "a letter such as \"") + e + QStringLiteral("\" takes 2 bytes. The first 30 characters fit.")},
+        {"DESC", euro.repeated(20), euro.repeated(20), {}},
+        {"DESC", QStringLiteral("Cost ") + euro.repeated(19), {},
+         QStringLiteral("The text has 24 characters that take 62 bytes, more than the 60 bytes the field holds: "
+                        "a letter such as \"") + euro + QStringLiteral("\" takes 3 bytes. The first 23 characters fit.")},
+    };
     messages.setScripted(true);
-    KestavFieldEditControl* no = make("FREIGHTNO", "Freight bill");
-    auto* edit = qobject_cast<QLineEdit*>(no->editor());
-    ASSERT_NE(nullptr, edit);
-    no->setValue(QStringLiteral("FB7"));
-    no->setText(QString(25, QLatin1Char('X')));
-    messages.answerMessage(QMessageBox::Ok);
-    EXPECT_FALSE(no->SaveValueToField());
-    const auto log = messages.takeLog();
-    ASSERT_EQ(log.size(), 1);
-    EXPECT_TRUE(log[0].text.contains(QStringLiteral("longer than the 24 characters the field holds"))) << log[0].text.toStdString();
-    EXPECT_EQ(QStringLiteral("FB7"), bills->fields()->Item(QStringLiteral("FREIGHTNO"))->value().toString());
-    EXPECT_EQ(QStringLiteral("FB7"), edit->text());
-    no->setText(QString(24, QLatin1Char('X')) + QStringLiteral("  "));
-    EXPECT_TRUE(no->SaveValueToField());
-    EXPECT_EQ(QString(24, QLatin1Char('X')), bills->fields()->Item(QStringLiteral("FREIGHTNO"))->value().toString());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        KestavFieldEditControl* edit = make(c.field, "Field");
+        auto* line = qobject_cast<QLineEdit*>(edit->editor());
+        ASSERT_NE(nullptr, line);
+        edit->setValue(QStringLiteral("FB7"));
+        edit->setText(c.typed);
+        if (c.stored.isEmpty()) messages.answerMessage(QMessageBox::Ok);
+        EXPECT_EQ(c.message.isEmpty(), edit->SaveValueToField());
+        const auto log = messages.takeLog();
+        const QString kept = bills->fields()->Item(QLatin1String(c.field))->value().toString();
+        if (c.stored.isEmpty()) {
+            ASSERT_EQ(log.size(), 1);
+            EXPECT_TRUE(log[0].text.contains(c.message)) << log[0].text.toStdString();
+            EXPECT_EQ(QStringLiteral("FB7"), kept) << "the field keeps its value";
+            EXPECT_EQ(QStringLiteral("FB7"), line->text());
+        } else {
+            EXPECT_TRUE(log.isEmpty());
+            EXPECT_EQ(c.stored, kept) << "every character is kept whole";
+        }
+    }
     messages.setScripted(false);
 }
 
