@@ -19,15 +19,31 @@ function(kv_unity_build)
   endif()
 endfunction()
 
+# Qt's common headers, precompiled once for all the UI's libraries (with g++,
+# whose precompiled header ignores the macros that only name each library;
+# clang rejects a header made with other macros, so each library makes its own).
+set(KV_QT_PCH_HEADERS
+  <functional> <memory> <string> <vector>
+  <QApplication> <QDate> <QDialog> <QDir> <QHash> <QLabel> <QLineEdit> <QList> <QObject> <QPointer>
+  <QPushButton> <QString> <QStringList> <QVariant> <QWidget>)
+
 function(kv_fast_qt_build)
   if(NOT KV_FAST_BUILD)
     return()
   endif()
   kv_unity_build(${ARGN})
-  foreach(target IN LISTS ARGN)
-    target_precompile_headers(${target} PRIVATE
-      <functional> <memory> <string> <vector>
-      <QApplication> <QDate> <QDialog> <QDir> <QHash> <QLabel> <QLineEdit> <QList> <QObject> <QPointer>
-      <QPushButton> <QString> <QStringList> <QVariant> <QWidget>)
-  endforeach()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    if(NOT TARGET kv_qt_pch)
+      add_library(kv_qt_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/qt_pch.cpp)
+      target_link_libraries(kv_qt_pch PRIVATE Qt6::Widgets)
+      target_precompile_headers(kv_qt_pch PRIVATE ${KV_QT_PCH_HEADERS})
+    endif()
+    foreach(target IN LISTS ARGN)
+      target_precompile_headers(${target} REUSE_FROM kv_qt_pch)
+    endforeach()
+  else()
+    foreach(target IN LISTS ARGN)
+      target_precompile_headers(${target} PRIVATE ${KV_QT_PCH_HEADERS})
+    endforeach()
+  endif()
 endfunction()

@@ -16,7 +16,7 @@ set -euo pipefail
 
 bindir=/usr/lib/postgresql/15/bin
 if [ ! -x "$bindir/pg_ctl" ]; then
-  echo "ci-postgres: PostgreSQL 15 is not installed ($bindir/pg_ctl is missing); run scripts/install-deps.sh" >&2
+  echo "ci-postgres: PostgreSQL 15 is not installed ($bindir/pg_ctl is missing); run scripts/install-deps.sh --tests" >&2
   exit 1
 fi
 

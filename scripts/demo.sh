@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 # Only what the demo runs: the tests and benchmarks are built by scripts/test.sh.
-scripts/build.sh RelWithDebInfo build -DKV_BUILD_TESTS=OFF
+scripts/build.sh RelWithDebInfo build -DKV_BUILD_TESTS=OFF -DKV_FULL_DEBUG_INFO=OFF
 site=${1:-demo-site}
 bin=build/bin
 if [ ! -d "$site" ]; then

@@ -1,22 +1,37 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build and the tests need.  Skips what
-# is installed; runs `apt-get update` once, and only when something is missing.
+# install-deps.sh [--tests]: installs the Debian packages that the build and
+# the programs need; with --tests also the tests' tools.  Skips what is
+# installed; runs `apt-get update` once, and only when something is missing.
 set -euo pipefail
 
+# The main job: the build and what the programs run on.
 packages=(
   build-essential cmake pkg-config git
-  libsqlite3-dev sqlite3
-  libpq-dev postgresql-15
+  libsqlite3-dev
+  libpq-dev
   libssl-dev
   libgmp-dev
+  qt6-base-dev qt6-qpa-plugins
+  qt6-declarative-dev
+)
+# The tests: GoogleTest and Google Benchmark, a PostgreSQL 15 server for the
+# "pg." suites, clang for the fuzz targets, pdftotext for the report's text,
+# Xvfb and xdotool for the keyboard tests, the sqlite3 shell.
+test_packages=(
+  sqlite3
+  postgresql-15
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
-  qt6-base-dev qt6-qpa-plugins
   clang libclang-rt-14-dev
   poppler-utils
-  qt6-declarative-dev
   xvfb xdotool
 )
+
+case "${1:-}" in
+  --tests) packages+=("${test_packages[@]}") ;;
+  "") ;;
+  *) echo "usage: scripts/install-deps.sh [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
