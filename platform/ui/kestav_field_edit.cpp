@@ -1,6 +1,7 @@
 // KestavFieldEditControl (see kestav_field_edit.h).
 #include "kestav_field_edit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -212,7 +213,15 @@ void KestavFieldEditControl::setFinderEnabled(bool on) {
 
 void KestavFieldEditControl::applyEditSwitches() {
     const bool locked = readOnly_ || !entryEnabled_;
-    if (line_) line_->setReadOnly(locked);
+    if (line_) {
+        line_->setReadOnly(locked);
+        // A field that takes no typing looks so: the window's colour behind
+        // its text instead of the white of a field to type in.
+        QPalette p = line_->palette();
+        const QPalette normal = QApplication::palette(line_);
+        p.setBrush(QPalette::Base, locked ? normal.brush(QPalette::Window) : normal.brush(QPalette::Base));
+        line_->setPalette(p);
+    }
     if (combo_) combo_->setEnabled(!locked);
     finderButton_->setVisible(finder_->configured() && !readOnly_ && finderEnabled_);
 }

@@ -332,6 +332,12 @@ void KESTAVLX2000UICtrl::buildControls() {
     fecPODuty = fieldEdit("fecPODuty", page0, adsLXFBH, "PODUTY", 8, 68, 232, 100);
     fecPOInsur = fieldEdit("fecPOInsur", page0, adsLXFBH, "POINSUR", 248, 68, 232, 100);
     fecPOExcise = fieldEdit("fecPOExcise", page0, adsLXFBH, "POEXCISE", 488, 68, 232, 100);
+    // The order's vendor and date come from the order, its figures from its
+    // lines: shown, never typed (a typed figure would give way to the sum at
+    // the next recalculation).
+    for (KestavFieldEditControl* f : {fecVendorName, fecPODate, fecPoVolume, fecPoWeight, fecPOFreight, fecPOCharges,
+                                      fecPOAmount, fecPODuty, fecPOInsur, fecPOExcise})
+        f->setReadOnly(true);
     avlPODetail = new KestavViewList(page0);
     avlPODetail->setObjectName(QStringLiteral("avlPODetail"));
     avlPODetail->setGeometry(8, 102, pageWidth - 16, SSTab1->height() - 30 - 108);

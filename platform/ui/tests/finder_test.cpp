@@ -103,8 +103,14 @@ TEST_F(FieldEditTest, EditorsFitTheFieldAndStoreTheirValues) {
     bills->fields()->Item(QStringLiteral("FREIGHTNO"))->setValue(QStringLiteral("FB2"));
     ASSERT_TRUE(bills->Read());
     EXPECT_EQ(QStringLiteral("Air freight"), desc->text());
+    auto* descLine = qobject_cast<QLineEdit*>(desc->editor());
+    const QColor typing = descLine->palette().color(QPalette::Base);
     desc->setReadOnly(true);
-    EXPECT_TRUE(qobject_cast<QLineEdit*>(desc->editor())->isReadOnly());
+    EXPECT_TRUE(descLine->isReadOnly());
+    EXPECT_NE(typing, descLine->palette().color(QPalette::Base)) << "a read-only field does not look like one to type in";
+    desc->setReadOnly(false);
+    EXPECT_EQ(typing, descLine->palette().color(QPalette::Base));
+    desc->setReadOnly(true);
     form.resize(460, 200);
     form.show();
     screenshot(&form, QStringLiteral("field_edit"));

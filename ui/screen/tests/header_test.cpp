@@ -390,6 +390,21 @@ TEST_F(HeaderTest, DeletingTheOnlyOrderDeletesTheBill) {
     }
 }
 
+// The order's vendor, date and figures are shown, not typed, on a bill that
+// can change too: a typed figure would give way to the lines' sum at Save.
+TEST_F(HeaderTest, TheOrdersVendorDateAndFiguresAreShownNotTyped) {
+    type(QStringLiteral("fecFreightNo"), QStringLiteral("FB5001"));
+    ASSERT_TRUE(enabled("APP_Save_Button"));
+    for (const char* name : {"fecVendorName", "fecPODate", "fecPoVolume", "fecPoWeight", "fecPOFreight",
+                             "fecPOCharges", "fecPOAmount", "fecPODuty", "fecPOInsur", "fecPOExcise"}) {
+        auto* f = ctl->findChild<KestavFieldEditControl*>(QLatin1String(name));
+        ASSERT_NE(nullptr, f) << name;
+        EXPECT_TRUE(f->readOnly()) << name;
+    }
+    EXPECT_THROW(type(QStringLiteral("fecPOFreight"), QStringLiteral("5")), kv::ui::UiError);
+    EXPECT_FALSE(ctl->fecFreightAmt->readOnly()) << "the bill's own fields stay open";
+}
+
 TEST_F(HeaderTest, APostedBillIsShownReadOnly) {
     storeBill("FB5001", "POSTED", "1");
     type(QStringLiteral("fecFreightNo"), QStringLiteral("FB5001"));
