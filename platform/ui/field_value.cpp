@@ -80,17 +80,11 @@ bool encodeField(const FieldMeta& meta, const QVariant& value, std::vector<unsig
     qlonglong n = 0;
     switch (meta.type) {
         case KV_TYPE_CHAR: {
-            QByteArray text = value.toString().toUtf8();
-            if (const std::string problem = kv::storage::textFitProblem(text.toStdString(), meta.size);
-                !problem.empty()) {
-                why = QString::fromStdString(problem);
-                return false;
-            }
-            // Blanks at the end are the field's padding: they never count.
-            while (text.size() > meta.size && text.endsWith(' ')) text.chop(1);
-            std::memset(out.data(), ' ', out.size());
-            std::memcpy(out.data(), text.constData(), static_cast<size_t>(text.size()));
-            return true;
+            const QByteArray text = value.toString().toUtf8();
+            const std::string problem = kv::storage::textIntoField(
+                std::string_view(text.constData(), static_cast<size_t>(text.size())), out.data(), meta.size);
+            if (!problem.empty()) why = QString::fromStdString(problem);
+            return problem.empty();
         }
         case KV_TYPE_DECIMAL: {
             QString text = value.typeId() == QMetaType::Double

@@ -2,7 +2,6 @@
 // text forms of field values.
 #include "view_client.h"
 
-#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -43,11 +42,8 @@ std::string toStorage(const FieldInfo& f, const std::string& text, std::vector<u
     int64_t whole = 0;
     switch (f.type) {
     case KV_TYPE_CHAR:
-        if (const std::string problem = kv::storage::textFitProblem(text, f.size); !problem.empty())
+        if (const std::string problem = kv::storage::textIntoField(text, out.data(), f.size); !problem.empty())
             return "\"" + text + "\" does not fit " + f.name + ". " + problem;
-        // Blanks beyond the field are its padding.
-        std::memset(out.data(), ' ', out.size());
-        std::memcpy(out.data(), text.data(), std::min(text.size(), out.size()));
         return {};
     case KV_TYPE_DATE:
         if (text.empty() || text == "0") return dateFromNumber(0, out.data()) == KV_OK ? "" : "bad date";

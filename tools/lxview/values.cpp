@@ -1,7 +1,6 @@
 // Converts script text to field storage and back, by field type (forms in values.h).
 #include "values.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -163,11 +162,8 @@ std::string valueFromText(const FieldType& t, std::string_view text, std::vector
     out.assign(static_cast<size_t>(t.size), 0);
     switch (t.type) {
         case KV_TYPE_CHAR:
-            if (const std::string problem = kv::storage::textFitProblem(text, t.size); !problem.empty())
+            if (const std::string problem = kv::storage::textIntoField(text, out.data(), t.size); !problem.empty())
                 return "\"" + std::string(text) + "\" does not fit the field. " + problem;
-            // Blanks beyond the field are its padding.
-            std::memset(out.data(), ' ', out.size());
-            std::memcpy(out.data(), text.data(), std::min(text.size(), out.size()));
             return {};
         case KV_TYPE_UNSIGNED:
         case KV_TYPE_INT16:

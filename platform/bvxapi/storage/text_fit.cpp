@@ -1,6 +1,7 @@
 #include "storage/text_fit.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kv::storage {
 namespace {
@@ -16,24 +17,28 @@ size_t charBytes(unsigned char lead) {
 
 }  // namespace
 
-std::string textFitProblem(std::string_view text, int fieldBytes) {
-    while (!text.empty() && text.back() == ' ' && text.size() > static_cast<size_t>(fieldBytes))
-        text.remove_suffix(1);
-    if (fieldBytes < 0 || text.size() <= static_cast<size_t>(fieldBytes)) return {};
+std::string textIntoField(std::string_view text, unsigned char* field, int fieldBytes) {
+    const size_t size = fieldBytes > 0 ? static_cast<size_t>(fieldBytes) : 0;
+    while (text.size() > size && text.back() == ' ') text.remove_suffix(1);
+    if (text.size() <= size) {
+        if (size > 0) std::memset(field, ' ', size);
+        if (!text.empty()) std::memcpy(field, text.data(), text.size());
+        return {};
+    }
     size_t characters = 0, fitting = 0;
     std::string_view wide;  // the first character of more than one byte
     for (size_t at = 0; at < text.size(); ++characters) {
         const size_t n = std::min(charBytes(static_cast<unsigned char>(text[at])), text.size() - at);
         if (n > 1 && wide.empty()) wide = text.substr(at, n);
         at += n;
-        if (at <= static_cast<size_t>(fieldBytes)) ++fitting;
+        if (at <= size) ++fitting;
     }
-    const std::string field = std::to_string(fieldBytes);
+    const std::string holds = std::to_string(size);
     if (wide.empty())
-        return "The text has " + std::to_string(characters) + " characters, more than the " + field +
+        return "The text has " + std::to_string(characters) + " characters, more than the " + holds +
                " the field holds.";
     return "The text has " + std::to_string(characters) + " characters that take " + std::to_string(text.size()) +
-           " bytes, more than the " + field + " bytes the field holds: a letter such as \"" + std::string(wide) +
+           " bytes, more than the " + holds + " bytes the field holds: a letter such as \"" + std::string(wide) +
            "\" takes " + std::to_string(wide.size()) + " bytes. The first " + std::to_string(fitting) +
            " characters fit.";
 }

@@ -1,7 +1,7 @@
-// Whether a text fits a character field.  Fields hold a fixed number of
-// bytes and texts are stored as UTF-8, where an accented letter takes two
-// bytes and some signs three or four: a refusal says so, and how many of the
-// text's characters fit, so that the clerk knows what to shorten.
+// A text into a character field.  Fields hold a fixed number of bytes and
+// texts are stored as UTF-8, where an accented letter takes two bytes and
+// some signs three or four: a refusal says so, and how many of the text's
+// characters fit, so that the clerk knows what to shorten.
 #pragma once
 
 #include <string>
@@ -9,9 +9,10 @@
 
 namespace kv::storage {
 
-// Empty when the UTF-8 text fits a field of fieldBytes bytes (blanks at its
-// end are the field's padding and do not count); else the sentence that
+// Writes the UTF-8 text into the field of fieldBytes bytes, padded with
+// blanks (blanks beyond the field are padding too), and answers "".  A text
+// that does not fit leaves the field as it was and answers the sentence that
 // refuses it.
-std::string textFitProblem(std::string_view text, int fieldBytes);
+std::string textIntoField(std::string_view text, unsigned char* field, int fieldBytes);
 
 }  // namespace kv::storage

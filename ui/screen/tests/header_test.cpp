@@ -401,7 +401,9 @@ TEST_F(HeaderTest, TheOrdersVendorDateAndFiguresAreShownNotTyped) {
         ASSERT_NE(nullptr, f) << name;
         EXPECT_TRUE(f->readOnly()) << name;
     }
+    const QString freight = ctl->fecPOFreight->text();
     EXPECT_THROW(type(QStringLiteral("fecPOFreight"), QStringLiteral("5")), kv::ui::UiError);
+    EXPECT_EQ(freight, ctl->fecPOFreight->text());
     EXPECT_FALSE(ctl->fecFreightAmt->readOnly()) << "the bill's own fields stay open";
 }
 
